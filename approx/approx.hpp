@@ -1,0 +1,47 @@
+// Approximation: the series store and the normal equations, the exchange
+// solver, the coefficient listing and the chart.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Series store and numeric storage.
+extern int16_t npoints;
+extern float tval[20];
+extern float yval[20];
+extern const float samplet[11];
+extern const float sampley[11];
+extern float powers[20][6];
+extern float coef[6];
+extern long double tableau[7][7];
+extern int16_t rowlabel[7];
+extern int16_t collabel[7];
+extern int16_t nunknowns;
+extern int16_t pivotrow, pivotcol;
+extern const long double PIVOT_EPS;
+
+void buildpowers();
+void buildnormal(int16_t n);
+
+// Exchange solver.
+void solvepolynomial(int16_t n, float* coefficients);
+void exchangesolve();
+void findpivotrow();
+void findpivotcolumn();
+void exchangestep();
+void extractsolution(float* coefficients);
+
+// Result texts, made apart from drawing so --fit prints the very same texts.
+std::string termtext(float a, int16_t j);                 // 9 characters
+std::string coefficientline(const float* c, int16_t n, int16_t line);
+int16_t coefficientlines(int16_t n);                      // n div 2 + 1
+double rmserror(const float* c, int16_t n);               // Q
+std::string qtext(double q);                              // "%-9lf"
+std::string headingtext(int16_t n);                       // "n=1      y(t)="
+
+void showcoefficients(int16_t n);
+void clearresults();
+
+// Chart.
+void drawgrid();
+void plotpoints();
+void plotcurve(int16_t n);

@@ -1,0 +1,54 @@
+// The host side of the platform: what main's option handling sets up and what
+// the front ends provide. The program's folders never include this.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/adapter.hpp"
+
+// A front end puts a screen and keys behind the adapter and the keyboard.
+struct frontend {
+  virtual ~frontend() = default;
+  // Called when the program waits for a key and the queue is empty: shows the
+  // framebuffer, blocks until a key is queued. False ends the run.
+  virtual bool waitkey() = 0;
+  // Called when the program polls the keyboard: takes pending events without
+  // blocking, shows the framebuffer.
+  virtual void pollkeys() = 0;
+  // Sounds a tone (0 Hz = silence) for the speaker.
+  virtual void tone(uint16_t frequency) { (void)frequency; }
+};
+
+// Thrown from a wait when the run ends (script used up, window closed);
+// caught by hostmain, which then writes the screenshot.
+struct runended {
+  int status;
+};
+
+void setfrontend(frontend* f);
+frontend* currentfrontend();
+
+// Keyboard queue, host side.
+void queuekey(uint16_t keyword);
+void clearkeys();
+bool keyswaiting();
+
+// Speaker, host side: the number of sound() calls with a non-zero frequency.
+int64_t beepcount();
+
+// Far heap, host side.
+void setheaplimit(int64_t bytes);  // -1: no limit
+int64_t heapused();
+
+// The printer port's host side is in platform/printerhost.hpp.
+
+// Screenshots.
+enum class monocolour { white, green, amber };
+extern monocolour monochrome;
+// RGB of what a stored pixel value shows as (Hercules: dark or the mono colour).
+uint32_t displaycolour(uint8_t value, bool forscreenshot);
+bool writescreenshot(const std::string& path);  // 8-bit indexed PNG
+
+// Parses the command line and runs the program; returns the exit status.
+int hostmain(int argc, char** argv);

@@ -1,0 +1,19 @@
+// The row grid, column positions and block table of the right-hand tables,
+// by which the data table, the point editor and the results table place text.
+#include "app/app.hpp"
+#include "series/series.hpp"
+
+const int16_t resultrow[6] = {0, 4, 9, 14, 20, 26};
+
+// tableright - xscale x c in extended precision, truncated once.
+int16_t colx(float c) {
+  return trunc16(static_cast<long double>(tableright) -
+                 static_cast<long double>(xscale) * static_cast<long double>(c));
+}
+
+// The 16-bit product truncates toward zero, also for the negative rows above
+// the first data row that the result blocks use.
+int16_t rowy(int16_t k) {
+  return static_cast<int16_t>(charttop + 2 * marginy +
+                              static_cast<int16_t>(static_cast<int16_t>(k * tableheight) / 21));
+}
