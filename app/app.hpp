@@ -23,6 +23,12 @@ inline int16_t scaled(double s, float c) {
   return trunc16(static_cast<long double>(s) * static_cast<long double>(c));
 }
 
+// trunc(a + s x c): an integer position plus a scaled design offset, the sum
+// in extended precision (a negative c subtracts, exactly).
+inline int16_t scaledpos(int16_t a, double s, float c) {
+  return trunc16(static_cast<long double>(a) + static_cast<long double>(s) * static_cast<long double>(c));
+}
+
 void initgraphics(int16_t& colordisplay, double& xscale, double& yscale);
 void computelayout();
 void mappoint(int16_t x0, int16_t y0, double xs, double ys, int16_t& px, int16_t& py, double t, double y);

@@ -18,6 +18,8 @@ struct frontend {
   virtual void pollkeys() = 0;
   // Sounds a tone (0 Hz = silence) for the speaker.
   virtual void tone(uint16_t frequency) { (void)frequency; }
+  // Lets the time of a delay pass (the tone keeps sounding meanwhile).
+  virtual void pause(uint16_t milliseconds) { (void)milliseconds; }
 };
 
 // Thrown from a wait when the run ends (script used up, window closed);
@@ -27,6 +29,10 @@ struct runended {
 };
 
 void setfrontend(frontend* f);
+// The window front end (window.cpp, the one file that sees SDL); null with a
+// one-line reason in error when video cannot be started.
+frontend* openwindow(std::string& error);
+void closewindow();
 frontend* currentfrontend();
 
 // Keyboard queue, host side.

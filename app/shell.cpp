@@ -1,0 +1,62 @@
+// Start-up, the main menu loop and the quit confirmation.
+#include "app/app.hpp"
+#include "approx/approx.hpp"
+#include "platform/graphics.hpp"
+#include "platform/keyboard.hpp"
+#include "series/series.hpp"
+#include "ui/ui.hpp"
+
+int16_t readkey() {
+  uint16_t k = bioskey(0);
+  return static_cast<int16_t>((k & 0xFF) != 0 ? (k & 0xFF) : k);
+}
+
+int trendalmain() {
+  initgraphics(colordisplay, xscale, yscale);
+  computelayout();
+  mainloop();
+  closegraph();
+  return 0;
+}
+
+int16_t mainloop() {
+  for (;;) {
+    int16_t k = readkey();
+    switch (k) {
+      case 0x1B: {
+        int16_t r = confirmquit(colordisplay, width, height, xscale, yscale);
+        if (r != 0) return r;
+        break;
+      }
+      default: break;  // keys the menu does not know are ignored
+    }
+  }
+}
+
+// The dialog reads characters, not key words: an extended key arrives as 0,
+// which is ignored, and then its scan code, which is looked up like any
+// character (Shift-F1 is 0x54 "T", Alt-F7 0x6E "n").
+int16_t confirmquit(int16_t colorflag, int16_t width, int16_t height, double xscale, double yscale) {
+  int16_t l = static_cast<int16_t>(width / 3), t = static_cast<int16_t>((2 * height) / 5);
+  int16_t r = static_cast<int16_t>((2 * width) / 3), b = static_cast<int16_t>((3 * height) / 5);
+  void* buffer = saveunder(l, t, r, b);
+  if (buffer == nullptr) return 1;
+  drawpanel(colorflag, l, r, t, b, colorflag, 15, 12);
+  settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
+  drawlabel(colorflag, static_cast<int16_t>(width / 2), scaledpos(t, yscale, 30), 0, 1, 15, 1, 1,
+            "KONIEC PRACY?");
+  int16_t c1 = static_cast<int16_t>((15 * width) / 36), c2 = static_cast<int16_t>((21 * width) / 36);
+  for (int16_t cx : {c1, c2})
+    drawpanel(colorflag, scaledpos(cx, xscale, -24), scaledpos(cx, xscale, 24), scaledpos(b, yscale, -32),
+              scaledpos(b, yscale, -10), colorflag, 15, 7);
+  drawlabel(colorflag, c1, scaledpos(b, yscale, -21), 0, 1, 15, 1, 1, "Tak");
+  drawlabel(colorflag, c2, scaledpos(b, yscale, -21), 0, 1, 15, 1, 1, "Nie");
+  int16_t result = -1;
+  while (result < 0) {
+    int16_t c = getch();
+    if (c == 'T' || c == 't') result = 1;
+    if (c == 'N' || c == 'n') result = 0;
+  }
+  restoreunder(l, t, buffer);
+  return result;
+}

@@ -1,0 +1,127 @@
+// The child-process runner of harness.hpp.
+#include "tests/harness.hpp"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "approx/approx.hpp"
+#include "platform/adapter.hpp"
+#include "platform/host.hpp"
+
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+template <typename T>
+void put(std::string& buf, const T& v) {
+  buf.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+template <typename T>
+void take(const std::string& buf, size_t& pos, T& v) {
+  if (pos + sizeof v > buf.size()) return;
+  std::memcpy(&v, buf.data() + pos, sizeof v);
+  pos += sizeof v;
+}
+
+}  // namespace
+
+runresult runprogram(const std::vector<std::string>& args) {
+  char outname[] = "/tmp/trendal-out-XXXXXX", errname[] = "/tmp/trendal-err-XXXXXX";
+  int outfd = mkstemp(outname), errfd = mkstemp(errname);
+  int fds[2];
+  if (pipe(fds) != 0) std::abort();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    dup2(outfd, 1);
+    dup2(errfd, 2);
+    std::vector<std::string> words{"trendal", "--headless"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    int status = hostmain(static_cast<int>(words.size()), argv.data());
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::string buf;
+    put(buf, status);
+    put(buf, screen.width);
+    put(buf, screen.height);
+    put(buf, gstate.bkcolour);
+    put(buf, npoints);
+    put(buf, tval);
+    put(buf, yval);
+    put(buf, beepcount());
+    put(buf, heapused());
+    put(buf, keyswaiting());
+    buf.append(reinterpret_cast<const char*>(screen.pixels.data()), screen.pixels.size());
+    for (size_t done = 0; done < buf.size();) {
+      ssize_t n = write(fds[1], buf.data() + done, buf.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string buf;
+  char chunk[65536];
+  for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;) buf.append(chunk, static_cast<size_t>(n));
+  close(fds[0]);
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  runresult r;
+  size_t pos = 0;
+  take(buf, pos, r.status);
+  take(buf, pos, r.width);
+  take(buf, pos, r.height);
+  take(buf, pos, r.bkcolour);
+  take(buf, pos, r.npoints);
+  take(buf, pos, r.tval);
+  take(buf, pos, r.yval);
+  take(buf, pos, r.beeps);
+  take(buf, pos, r.heapused);
+  take(buf, pos, r.keysleft);
+  if (pos <= buf.size()) r.pixels.assign(buf.begin() + static_cast<long>(pos), buf.end());
+  if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) r.status = -1000 - wstatus;  // the child died
+  r.out = slurp(outname);
+  r.err = slurp(errname);
+  close(outfd);
+  close(errfd);
+  unlink(outname);
+  unlink(errname);
+  return r;
+}
+
+runresult runkeys(const std::string& adapter, const std::string& keys, const std::vector<std::string>& more) {
+  std::vector<std::string> args{"--adapter", adapter, "--keys", keys};
+  args.insert(args.end(), more.begin(), more.end());
+  return runprogram(args);
+}
+
+long differences(const runresult& a, const runresult& b) {
+  if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size()) return -1;
+  long n = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
+  return n;
+}
+
+std::vector<uint8_t> region(const runresult& a, int left, int top, int right, int bottom) {
+  std::vector<uint8_t> v;
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x) v.push_back(a.at(x, y));
+  return v;
+}

@@ -1,0 +1,33 @@
+// Runs the whole program headless in a child process, as the command line
+// would, and brings back what it left: the screen, the series store, the
+// beep count, the far heap and what it printed. Each run starts from the
+// program's state at load.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct runresult {
+  int status = -1;
+  std::string out, err;  // standard output and error
+  int16_t width = 0, height = 0;
+  std::vector<uint8_t> pixels;
+  int16_t bkcolour = 0;
+  int16_t npoints = 0;
+  float tval[20] = {}, yval[20] = {};
+  int64_t beeps = 0, heapused = 0;
+  bool keysleft = false;  // keys of the script that were never read
+
+  uint8_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+// args follow the program name; "--headless" is added in front.
+runresult runprogram(const std::vector<std::string>& args);
+// The same with an adapter and a key script.
+runresult runkeys(const std::string& adapter, const std::string& keys,
+                  const std::vector<std::string>& more = {});
+
+// Pixels that differ between two screens of the same size (-1 if the sizes differ).
+long differences(const runresult& a, const runresult& b);
+// Pixels of screen a inside the rectangle, row by row.
+std::vector<uint8_t> region(const runresult& a, int left, int top, int right, int bottom);
