@@ -1,6 +1,8 @@
 // The child-process runner of harness.hpp.
 #include "tests/harness.hpp"
 
+#include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +39,32 @@ void take(const std::string& buf, size_t& pos, T& v) {
 
 }  // namespace
 
+// The child: a fresh process image of the test binary, so every run starts
+// from the program's state at load, whatever earlier tests did in-process.
+static int childmain(int fd, int argc, char** argv) {
+  int status = hostmain(argc, argv);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::string buf;
+  put(buf, status);
+  put(buf, screen.width);
+  put(buf, screen.height);
+  put(buf, gstate.bkcolour);
+  put(buf, npoints);
+  put(buf, tval);
+  put(buf, yval);
+  put(buf, beepcount());
+  put(buf, heapused());
+  put(buf, keyswaiting());
+  buf.append(reinterpret_cast<const char*>(screen.pixels.data()), screen.pixels.size());
+  for (size_t done = 0; done < buf.size();) {
+    ssize_t n = write(fd, buf.data() + done, buf.size() - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
 runresult runprogram(const std::vector<std::string>& args) {
   char outname[] = "/tmp/trendal-out-XXXXXX", errname[] = "/tmp/trendal-err-XXXXXX";
   int outfd = mkstemp(outname), errfd = mkstemp(errname);
@@ -49,32 +77,14 @@ runresult runprogram(const std::vector<std::string>& args) {
     close(fds[0]);
     dup2(outfd, 1);
     dup2(errfd, 2);
-    std::vector<std::string> words{"trendal", "--headless"};
+    std::vector<std::string> words{"trendal_tests", "--harness-child", std::to_string(fds[1]), "trendal",
+                                   "--headless"};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
-    int status = hostmain(static_cast<int>(words.size()), argv.data());
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::string buf;
-    put(buf, status);
-    put(buf, screen.width);
-    put(buf, screen.height);
-    put(buf, gstate.bkcolour);
-    put(buf, npoints);
-    put(buf, tval);
-    put(buf, yval);
-    put(buf, beepcount());
-    put(buf, heapused());
-    put(buf, keyswaiting());
-    buf.append(reinterpret_cast<const char*>(screen.pixels.data()), screen.pixels.size());
-    for (size_t done = 0; done < buf.size();) {
-      ssize_t n = write(fds[1], buf.data() + done, buf.size() - done);
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    _exit(0);
+    execv("/proc/self/exe", argv.data());
+    _exit(127);
   }
   close(fds[1]);
   std::string buf;
@@ -124,4 +134,11 @@ std::vector<uint8_t> region(const runresult& a, int left, int top, int right, in
   for (int y = top; y <= bottom; ++y)
     for (int x = left; x <= right; ++x) v.push_back(a.at(x, y));
   return v;
+}
+
+int main(int argc, char** argv) {
+  if (argc >= 4 && std::strcmp(argv[1], "--harness-child") == 0)
+    return childmain(std::atoi(argv[2]), argc - 3, argv + 3);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
 }

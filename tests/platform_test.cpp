@@ -1,0 +1,143 @@
+// The emulated PC: key words, the keyboard queue, image save and restore,
+// clipping and the far heap.
+#include <gtest/gtest.h>
+
+#include "platform/adapter.hpp"
+#include "platform/farheap.hpp"
+#include "platform/graphics.hpp"
+#include "platform/host.hpp"
+#include "platform/keyboard.hpp"
+#include "platform/keyscript.hpp"
+
+namespace {
+
+void start(adapterkind a) {
+  detectedadapter = a;
+  int16_t d = DETECT, m = 0;
+  initgraph(&d, &m, "");
+}
+
+TEST(KeyScript, TokensGiveBiosKeyWords) {
+  struct row {
+    const char* token;
+    uint16_t word;
+  };
+  // clang-format off
+  const row rows[] = {
+    {"e", 0x1265},         {"E", 0x1245},        {"5", 0x0635},        {".", 0x342E},
+    {"-", 0x0C2D},         {"+", 0x0D2B},        {"Esc", 0x011B},      {"Enter", 0x1C0D},
+    {"Tab", 0x0F09},       {"Shift-Tab", 0x0F00}, {"Backspace", 0x0E08}, {"Ctrl-Backspace", 0x0E7F},
+    {"Space", 0x3920},     {"F1", 0x3B00},       {"F10", 0x4400},      {"Shift-F1", 0x5400},
+    {"Ctrl-F1", 0x5E00},   {"Alt-F7", 0x6E00},   {"Alt-H", 0x2300},    {"Ctrl-H", 0x2308},
+    {"Ctrl-Right", 0x7400}, {"Ctrl-Left", 0x7300}, {"Up", 0x4800},      {"Down", 0x5000},
+    {"PgUp", 0x4900},      {"PgDn", 0x5100},     {"Home", 0x4700},     {"Del", 0x5300},
+    {"KP7", 0x4737},       {"KP0", 0x5230},      {"KP.", 0x532E},      {"0x1234", 0x1234},
+  };
+  // clang-format on
+  for (const auto& r : rows) {
+    auto w = keytoken(r.token);
+    ASSERT_TRUE(w.has_value()) << r.token;
+    EXPECT_EQ(*w, r.word) << r.token;
+  }
+  for (const char* bad : {"F11", "F0", "Alt-h", "Ctrl-1", "0x12", "0xZZZZ", "Escape", "ee", "Shift-F01"})
+    EXPECT_FALSE(keytoken(bad).has_value()) << bad;
+  std::vector<uint16_t> words;
+  std::string badtoken;
+  EXPECT_FALSE(parsekeys("e s Nope d", words, badtoken));
+  EXPECT_EQ(badtoken, "Nope");
+}
+
+TEST(Keyboard, GetchSplitsExtendedKeysKbhitSeesTypeAhead) {
+  clearkeys();
+  setfrontend(nullptr);
+  EXPECT_EQ(kbhit(), 0);
+  queuekey(0x3B00);  // F1
+  queuekey(0x1265);  // e
+  EXPECT_NE(kbhit(), 0);
+  EXPECT_EQ(bioskey(1), 0x3B00);  // peeking leaves it queued
+  EXPECT_EQ(getch(), 0);
+  EXPECT_NE(kbhit(), 0);  // the scan code half waits
+  EXPECT_EQ(getch(), 0x3B);
+  EXPECT_EQ(getch(), 'e');
+  EXPECT_EQ(kbhit(), 0);
+  EXPECT_THROW(getch(), runended);  // nothing left and no front end: the run ends
+}
+
+TEST(Images, SaveRestoresEveryPixelOfItsRectangle) {
+  for (adapterkind a : {adapterkind::vga, adapterkind::herc}) {
+    start(a);
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 50; ++x) putpixel(static_cast<int16_t>(x + 10), static_cast<int16_t>(y + 20), static_cast<int16_t>((x * 7 + y * 3) % 16));
+    std::vector<uint8_t> before = screen.pixels;
+    std::vector<uint8_t> buf(imagesize(13, 21, 41, 55));
+    getimage(13, 21, 41, 55, buf.data());
+    setfillstyle(SOLID_FILL, 12);
+    const int16_t box[8] = {0, 0, 0, 100, 100, 100, 100, 0};
+    fillpoly(4, box);
+    putimage(13, 21, buf.data(), COPY_PUT);
+    for (int y = 21; y <= 55; ++y)
+      for (int x = 13; x <= 41; ++x)
+        ASSERT_EQ(screen.pixels[y * screen.width + x], before[y * screen.width + x]) << x << "," << y;
+    if (a == adapterkind::herc) EXPECT_LE(*std::max_element(before.begin(), before.end()), 1);
+  }
+}
+
+TEST(Images, OversizedRectangleNeverOverrunsItsBuffer) {
+  start(adapterkind::vga);
+  uint16_t n = imagesize(0, 0, 639, 479);
+  EXPECT_EQ(n, 0xFFFF);
+  std::vector<uint8_t> buf(n);
+  getimage(0, 0, 639, 479, buf.data());  // under the sanitizer an overrun would show here
+  putimage(0, 0, buf.data(), COPY_PUT);
+}
+
+TEST(Drawing, ClipsAtTheScreenEdge) {
+  start(adapterkind::ega);
+  setcolor(14);
+  setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
+  rectangle(-10, 300, 700, 420);  // below line 349 and beyond both sides
+  setfillstyle(SOLID_FILL, 3);
+  fillellipse(639, 349, 6, 6);
+  putpixel(640, 10, 15);
+  putpixel(-1, 10, 15);
+  EXPECT_EQ(getpixel(10, 300), 14);
+  EXPECT_EQ(getpixel(700, 10), 0);
+  EXPECT_EQ(screen.pixels.size(), 640u * 350u);
+}
+
+TEST(Drawing, ThickRectangleAndFilledPanel) {
+  start(adapterkind::vga);
+  setcolor(1);
+  setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
+  rectangle(25, 75, 375, 425);
+  for (int y : {74, 75, 76}) EXPECT_EQ(getpixel(200, static_cast<int16_t>(y)), 1) << y;
+  EXPECT_EQ(getpixel(200, 73), 0);
+  EXPECT_EQ(getpixel(200, 77), 0);
+  setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
+  setcolor(15);
+  setfillstyle(SOLID_FILL, 12);
+  const int16_t p[8] = {100, 100, 100, 120, 140, 120, 140, 100};
+  fillpoly(4, p);
+  EXPECT_EQ(getpixel(100, 110), 15);
+  EXPECT_EQ(getpixel(140, 100), 15);
+  EXPECT_EQ(getpixel(120, 120), 15);
+  EXPECT_EQ(getpixel(101, 101), 12);
+  EXPECT_EQ(getpixel(139, 119), 12);
+  EXPECT_EQ(getpixel(141, 110), 0);
+}
+
+TEST(FarHeap, LimitRefusesAndFreeingGivesBack) {
+  setheaplimit(100);
+  int64_t base = heapused();
+  void* a = farmalloc(60);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(farmalloc(60), nullptr);
+  farfree(a);
+  EXPECT_EQ(heapused(), base);
+  void* b = farmalloc(100);
+  EXPECT_NE(b, nullptr);
+  farfree(b);
+  setheaplimit(-1);
+}
+
+}  // namespace
