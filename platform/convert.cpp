@@ -1,0 +1,72 @@
+// Decimal text to numbers, as the PC's standard library converts it: leading
+// white space, an optional sign, then as much of a decimal number as the text
+// holds; what follows is ignored. Hexadecimal, "inf" and "nan" forms are not
+// numbers here, so no NaN or infinity can come out: a decimal exponent beyond
+// the double range gives the largest finite double of the sign.
+#include "platform/convert.hpp"
+
+#include <locale.h>
+#include <stdlib.h>
+
+#include <cfloat>
+#include <cmath>
+#include <string>
+
+static bool isblankchar(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+static bool isdigitchar(char c) { return c >= '0' && c <= '9'; }
+
+// The 16-bit count field takes at most two digits; longer texts saturate
+// rather than wrap, so no typed number turns into a small valid one.
+int16_t decimaltoint(const char* text) {
+  const char* p = text;
+  while (isblankchar(*p)) p++;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  int32_t value = 0;
+  for (; isdigitchar(*p); p++)
+    if (value <= INT16_MAX + 1) value = value * 10 + (*p - '0');
+  if (negative) value = -value;
+  if (value > INT16_MAX) value = INT16_MAX;
+  if (value < INT16_MIN) value = INT16_MIN;
+  return static_cast<int16_t>(value);
+}
+
+// The decimal number is scanned here, and only its own characters are handed
+// to strtod (in the C locale, whatever the host's locale says the decimal
+// point is), which rounds it correctly to double.
+double decimaltodouble(const char* text, const char** end) {
+  const char* p = text;
+  while (isblankchar(*p)) p++;
+  const char* start = p;
+  if (*p == '+' || *p == '-') p++;
+  const char* mantissa = p;
+  while (isdigitchar(*p)) p++;
+  bool digits = p != mantissa;
+  if (*p == '.') {
+    const char* fraction = ++p;
+    while (isdigitchar(*p)) p++;
+    digits = digits || p != fraction;
+  }
+  if (!digits) {
+    if (end) *end = text;
+    return 0.0;
+  }
+  if (*p == 'e' || *p == 'E') {
+    const char* q = p + 1;
+    if (*q == '+' || *q == '-') q++;
+    if (isdigitchar(*q)) {
+      while (isdigitchar(*q)) q++;
+      p = q;
+    }
+  }
+  if (end) *end = p;
+  static const locale_t clocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  const std::string number(start, p);
+  const double value = strtod_l(number.c_str(), nullptr, clocale);
+  if (std::isinf(value)) return std::copysign(DBL_MAX, value);
+  return value;
+}
+
+double decimaltodouble(const char* text) { return decimaltodouble(text, nullptr); }

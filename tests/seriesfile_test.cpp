@@ -1,0 +1,143 @@
+// Series files and the batch fit: what a file may hold, how a refusal names
+// its line, and the result texts that --fit prints.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "approx/approx.hpp"
+#include "platform/seriesfile.hpp"
+
+namespace {
+
+std::string writefile(const std::string& name, const std::string& content) {
+  const std::string path = testing::TempDir() + "trendal_" + name;
+  std::ofstream(path, std::ios::binary) << content;
+  return path;
+}
+
+// The five result blocks of the sample series.
+const char samplefit[] =
+    "n=1     y(t)=\n"
+    "+0.2727  +0.8000t \n"
+    "Q=1.119327 \n"
+    "n=2     y(t)=\n"
+    "+1.2517  +0.1473t \n"
+    "+0.0653t2\n"
+    "Q=0.959489 \n"
+    "n=3     y(t)=\n"
+    "+1.7902  -0.7082t \n"
+    "+0.2896t2-0.0150t3\n"
+    "Q=0.891615 \n"
+    "n=4     y(t)=\n"
+    "+1.6014  -0.0526t \n"
+    "-0.0382t2+0.0375t3\n"
+    "-0.0026t4\n"
+    "Q=0.877058 \n"
+    "n=5     y(t)=\n"
+    "+2.1591  -4.4243t \n"
+    "+3.5636t2-0.9772t3\n"
+    "+0.1136t4-0.0046t5\n"
+    "Q=0.528335 \n";
+
+// The sample series written the ways a file may write it.
+const char samplefile[] =
+    "# the sample series\n"
+    "0 2\n"
+    "1\t1\n"
+    "2,1\n"
+    "3;2\n"
+    "\n"
+    "  4 , 4   # separators may carry blanks\n"
+    "5 4\r\n"
+    "6e0 3\n"
+    "7.0 +5\n"
+    "8 8\n"
+    "9 9\n"
+    "10 8\n";
+
+TEST(SeriesFile, LoadsPointsAsTheEditorStoresThem) {
+  for (int k = 0; k < 20; k++) tval[k] = yval[k] = 7.0f;
+  const std::string path = writefile("good.txt",
+                                     "# t y\n"
+                                     "0 1\n"
+                                     "\n"
+                                     "1.5\t2.25\r\n"
+                                     " 3 ; 0.1 # note\n"
+                                     "10.00000001,-0\n");
+  ASSERT_EQ(loadseriesfile(path), 0);
+  ASSERT_EQ(npoints, 4);
+  // clang-format off
+  const float t[4] = {0, 1.5f, 3, 10};  // 10.00000001 is 10 as a single
+  const float y[4] = {1, 2.25f, 0.1f, 0};
+  // clang-format on
+  for (int k = 0; k < 4; k++) {
+    EXPECT_EQ(tval[k], t[k]) << "point " << k;
+    EXPECT_EQ(yval[k], y[k]) << "point " << k;
+  }
+  for (int k = 4; k < 20; k++) EXPECT_EQ(tval[k] + yval[k], 0.0f) << "entry " << k << " cleared";
+}
+
+TEST(SeriesFile, RefusalNamesTheLineAndPrintsNothing) {
+  std::string twentyone = "# 21 points\n";
+  for (int k = 0; k < 21; k++) twentyone += "1 1\n";
+  struct row {
+    const char* name;
+    std::string content;
+    const char* message;  // after "FILE:"
+  };
+  // clang-format off
+  const row rows[] = {
+    {"y above 10",      "1 2\n3 11\n",         "2: y = 11 is outside 0..10"},
+    {"t below 0",       "-0.5 1\n",            "1: t = -0.5 is outside 0..10"},
+    {"just above 10",   "10.000001 1\n",       "1: t = 10.000001 is outside 0..10"},
+    {"21 points",       twentyone,             "22: more than 20 points"},
+    {"comments only",   "# nothing\n\n",       "2: no points"},
+    {"empty file",      "",                    "1: no points"},
+    {"one number",      "1 2\n\n4\n",          "3: only one number; a point is t and y"},
+    {"three numbers",   "1 2 3\n",             "1: more than two values; a point is t and y"},
+    {"trailing comma",  "1 2,\n",              "1: more than two values; a point is t and y"},
+    {"empty field",     "1,,2\n",              "1: missing y before \",\""},
+    {"leading comma",   ",1 2\n",              "1: missing t before \",\""},
+    {"word",            "1 abc\n",             "1: \"abc\" is not a number"},
+    {"trailing text",   "1.5x 2\n",            "1: \"1.5x\" is not a number"},
+    {"infinity",        "inf 2\n",             "1: \"inf\" is not a number"},
+    {"hexadecimal",     "0x1 2\n",             "1: \"0x1\" is not a number"},
+    {"bare exponent",   "1e 2\n",              "1: \"1e\" is not a number"},
+    {"nul byte",        std::string("1 2\0", 4), "1: \"2?\" is not a number"},
+  };
+  // clang-format on
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    npoints = 1;
+    tval[0] = 5.0f;
+    const std::string path = writefile("bad.txt", r.content);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int status = fitseriesfile(path);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, path + ":" + r.message + "\n");
+    EXPECT_EQ(npoints, 1) << "the store is left as it was";
+    EXPECT_EQ(tval[0], 5.0f) << "the store is left as it was";
+  }
+}
+
+TEST(SeriesFile, MissingFileIsRefused) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(loadseriesfile(testing::TempDir() + "trendal_no_such_file"), 2);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot open"), std::string::npos);
+}
+
+TEST(SeriesFile, FitPrintsTheResultBlocks) {
+  const std::string path = writefile("sample.txt", samplefile);
+  testing::internal::CaptureStdout();
+  const int status = fitseriesfile(path);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), samplefit);
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
