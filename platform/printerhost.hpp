@@ -1,0 +1,51 @@
+// The printer port, host side: where the standard printer device leads.
+//
+// One of, in this order of precedence:
+// - a byte vector (tests), with the status it reports;
+// - a command (--print-command): split at blanks, started directly (no
+//   shell) for every job with the job on its standard input;
+// - a path (--printer): a file or device, opened for appending; a Linux
+//   printer device (lp, usblp) reports its real port status. A path ending in
+//   .png or .pdf is the emulated 9-pin printer of printpage.cpp instead.
+// With none set, the first of /dev/usb/lp0 and /dev/lp0 that exists.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+void setprinterpath(const std::string& path);
+void setprintcommand(const std::string& command);  // "" returns to the path
+// Bytes of every job are appended to *sink (null: back to command or path).
+void setprintersink(std::vector<uint8_t>* sink, int16_t status = 0x90);
+
+// BIOS int 17h status byte of a Linux printer device's LPGETSTATUS value.
+int16_t biosstatus(int portstatus, bool usb);
+// The status reported for a printer that cannot be reached: I/O error and time-out.
+constexpr int16_t UNREACHABLE = 0x09;
+
+// The emulated page printer (printpage.cpp), fed one byte at a time.
+// pagebegin starts a job for a .png or .pdf path at power-on state; the files
+// of one run are numbered NAME.png, NAME-2.png, NAME-3.png, ... (see
+// pagefile): a PNG file per sheet, a PDF file per job with a page per sheet.
+// pageend ejects the last sheet and writes what is left.
+void pagebegin(const std::string& path);
+void pagebyte(uint8_t byte);
+void pageend();
+// The name of the k-th file (1, 2, ...) written for a page path.
+std::string pagefile(const std::string& path, int k);
+// True when path names a page (.png or .pdf, either case).
+bool ispagepath(const std::string& path);
+
+// clang-format off
+// Geometry of the emulated page, in inches. Dots are centred on a grid whose
+// origin lies at (PAGELEFT, PAGETOP) of the sheet: the first dot column of a
+// line at the left margin, the top pin of the first print line. The origin
+// sits on a pixel centre of the PNG, so every dot row (1/216 inch) is a pixel row.
+constexpr double PAPERWIDTH  = 8.27;          // A4 portrait
+constexpr double PAPERHEIGHT = 11.69;
+constexpr int    PAGEDPI     = 216;           // PNG pixels per inch
+constexpr double PAGELEFT    = 29.5 / 216.0;  // (8.27 - 8) / 2, on a pixel centre
+constexpr double PAGETOP     = 54.5 / 216.0;  // 1/4 inch, on a pixel centre
+constexpr double LINEWIDTH   = 8.0;           // the printer's line
+constexpr double DOTSIZE     = 1.0 / 72.0;    // diameter of one dot
+// clang-format on
