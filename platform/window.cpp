@@ -1,48 +1,194 @@
-// The window front end: shows the framebuffer in an SDL window and turns the
-// keys pressed there into BIOS key words. The one file that includes SDL.
+// The window front end: the framebuffer in an SDL window at the shape of a
+// 4:3 monitor, the keys pressed there as BIOS key words, the speaker as a
+// square tone. The one file of the program that includes SDL.
+//
+// It blocks on SDL's event queue whenever the program waits, so an idle
+// program uses no CPU; the screen is shown each time the program waits for
+// a key or polls the keyboard. Alt-Enter (full screen) and Ctrl-F5
+// (screenshot) belong to the window and never reach the program.
 #include <SDL.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "platform/adapter.hpp"
 #include "platform/host.hpp"
+#include "platform/keymap.hpp"
 
 namespace {
+
+constexpr int AUDIO_RATE = 48000;
+constexpr int16_t TONE_LEVEL = 6000;      // a quarter of full scale or so
+constexpr uint32_t AUDIO_IDLE_MS = 3000;  // the device closes after this long without a tone
+
+// The screen the adapter draws, before initgraph has sized the framebuffer.
+int adapterwidth() { return detectedadapter == adapterkind::herc ? 720 : 640; }
 
 struct windowfrontend : frontend {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
+  int texturewidth = 0, textureheight = 0;
+  int altcode = -1;  // character code typed with Alt and the keypad digits
 
-  void present() {
+  // Speaker: the tone sounding now, and where its square wave stands.
+  SDL_AudioDeviceID audio = 0;
+  bool audiofailed = false;
+  uint16_t frequency = 0;
+  double phase = 0.0;  // fraction of the current period
+  uint64_t lasttone = 0;
+
+  ~windowfrontend() override {
+    if (audio != 0) SDL_CloseAudioDevice(audio);
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    if (window != nullptr) SDL_DestroyWindow(window);
+  }
+
+  // Copies the framebuffer into the texture in the colours it shows as.
+  void upload() {
     if (screen.width <= 0 || screen.height <= 0) return;
-    if (texture == nullptr) {
+    if (texture == nullptr || texturewidth != screen.width || textureheight != screen.height) {
+      if (texture != nullptr) SDL_DestroyTexture(texture);
       texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                   screen.width, screen.height);
       if (texture == nullptr) return;
+      SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+      texturewidth = screen.width;
+      textureheight = screen.height;
     }
+    uint32_t shown[16];
+    for (int i = 0; i < 16; ++i) shown[i] = 0xFF000000u | displaycolour(static_cast<uint8_t>(i), false);
     void* raw;
     int pitch;
     if (SDL_LockTexture(texture, nullptr, &raw, &pitch) != 0) return;
     for (int y = 0; y < screen.height; ++y) {
-      uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(raw) + y * pitch);
-      for (int x = 0; x < screen.width; ++x)
-        row[x] = 0xFF000000u | displaycolour(screen.pixels[y * screen.width + x], false);
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(raw) + static_cast<size_t>(y) * pitch);
+      const uint8_t* src = &screen.pixels[static_cast<size_t>(y) * screen.width];
+      for (int x = 0; x < screen.width; ++x) row[x] = shown[src[x] & 15];
     }
     SDL_UnlockTexture(texture);
+  }
+
+  // Draws the texture into the largest 4:3 rectangle of the window, centred,
+  // black bars around it.
+  void render() {
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    if (texture != nullptr && ow > 0 && oh > 0) {
+      SDL_Rect dst;
+      if (static_cast<int64_t>(ow) * 3 > static_cast<int64_t>(oh) * 4) {
+        dst.h = oh;
+        dst.w = oh * 4 / 3;
+      } else {
+        dst.w = ow;
+        dst.h = ow * 3 / 4;
+      }
+      dst.x = (ow - dst.w) / 2;
+      dst.y = (oh - dst.h) / 2;
+      SDL_RenderCopy(renderer, texture, nullptr, &dst);
+    }
     SDL_RenderPresent(renderer);
   }
 
+  void show() {
+    upload();
+    render();
+  }
+
+  // trendal-0001.png upward: the first number whose file is not there yet.
+  void screenshot() {
+    if (screen.width <= 0) return;
+    for (int n = 1; n <= 99999; ++n) {
+      char name[32];
+      std::snprintf(name, sizeof name, "trendal-%04d.png", n);
+      struct stat st;
+      if (stat(name, &st) == 0) continue;
+      if (!writescreenshot(name)) std::fprintf(stderr, "trendal: cannot write the screenshot %s\n", name);
+      return;
+    }
+  }
+
+  void togglefullscreen() {
+    bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+
+  void keydown(const SDL_KeyboardEvent& k) {
+    SDL_Scancode sc = k.keysym.scancode;
+    uint16_t mod = k.keysym.mod;
+    int modifiers = ((mod & KMOD_SHIFT) != 0 ? modshift : 0) | ((mod & KMOD_CTRL) != 0 ? modctrl : 0) |
+                    ((mod & KMOD_ALT) != 0 ? modalt : 0);
+    bool enter = sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER;
+    if (modifiers == modalt && enter) {
+      if (k.repeat == 0) togglefullscreen();
+      return;
+    }
+    if (modifiers == modctrl && sc == SDL_SCANCODE_F5) {
+      if (k.repeat == 0) screenshot();
+      return;
+    }
+    int digit = keypaddigit(sc);
+    if ((modifiers & modalt) != 0 && digit >= 0) {
+      if (k.repeat == 0) altcode = ((altcode < 0 ? 0 : altcode) * 10 + digit) & 0xFF;
+      return;
+    }
+    // Repeats of a held key queue again, as the keyboard's typematic does.
+    uint16_t word = sdltobios(sc, modifiers, (mod & KMOD_NUM) != 0, (mod & KMOD_CAPS) != 0);
+    if (word != 0) queuekey(word);
+  }
+
+  void keyup(const SDL_KeyboardEvent& k) {
+    SDL_Scancode sc = k.keysym.scancode;
+    if (sc != SDL_SCANCODE_LALT && sc != SDL_SCANCODE_RALT) return;
+    // The code typed on the keypad goes in as a character without a scan code.
+    if (altcode > 0) queuekey(static_cast<uint16_t>(altcode));
+    altcode = -1;
+  }
+
+  // False when the window was closed.
   bool handle(const SDL_Event& e) {
-    if (e.type == SDL_QUIT) return false;
-    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) queuekey(0x011B);
+    switch (e.type) {
+      case SDL_QUIT: return false;
+      case SDL_KEYDOWN: keydown(e.key); break;
+      case SDL_KEYUP: keyup(e.key); break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          render();
+        break;
+      default: break;
+    }
     return true;
   }
 
+  // Closes an audio device that has been silent for a while, so that an idle
+  // window has no audio thread running.
+  void idleaudio() {
+    if (audio != 0 && frequency == 0 && SDL_GetQueuedAudioSize(audio) == 0 &&
+        SDL_GetTicks64() - lasttone >= AUDIO_IDLE_MS) {
+      SDL_CloseAudioDevice(audio);
+      audio = 0;
+    }
+  }
+
   bool waitkey() override {
-    present();
+    show();
     SDL_Event e;
     while (!keyswaiting()) {
+      if (audio != 0) {
+        // One timed wait so that the device can be closed when the beeps stop.
+        if (SDL_WaitEventTimeout(&e, static_cast<int>(AUDIO_IDLE_MS))) {
+          if (!handle(e)) return false;
+        }
+        idleaudio();
+        continue;
+      }
       if (!SDL_WaitEvent(&e)) return false;
       if (!handle(e)) return false;
     }
@@ -53,40 +199,97 @@ struct windowfrontend : frontend {
     SDL_Event e;
     while (SDL_PollEvent(&e))
       if (!handle(e)) throw runended{0};
-    present();
+    show();
+  }
+
+  bool openaudio() {
+    if (audio != 0) return true;
+    if (audiofailed) return false;
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      audiofailed = true;
+      return false;
+    }
+    SDL_AudioSpec want{};
+    want.freq = AUDIO_RATE;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512;
+    SDL_AudioSpec have{};
+    audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (audio == 0) {
+      audiofailed = true;  // no sound device: the speaker stays silent
+      return false;
+    }
+    SDL_PauseAudioDevice(audio, 0);
+    return true;
+  }
+
+  void tone(uint16_t hz) override {
+    frequency = hz;
+    if (hz != 0) openaudio();
+    lasttone = SDL_GetTicks64();
+  }
+
+  // The tone is queued for exactly the time of the delay, so that a 10 ms
+  // beep lasts 10 ms whatever the audio buffering; meanwhile keys come in as
+  // the keyboard interrupt would take them.
+  void pause(uint16_t ms) override {
+    if (frequency != 0 && audio != 0) {
+      int n = AUDIO_RATE * ms / 1000;
+      std::vector<int16_t> samples(static_cast<size_t>(n));
+      double step = static_cast<double>(frequency) / AUDIO_RATE;
+      for (auto& s : samples) {
+        s = phase < 0.5 ? TONE_LEVEL : static_cast<int16_t>(-TONE_LEVEL);
+        phase += step;
+        phase -= std::floor(phase);
+      }
+      SDL_QueueAudio(audio, samples.data(), static_cast<uint32_t>(samples.size() * sizeof(int16_t)));
+    }
+    uint64_t end = SDL_GetTicks64() + ms;
+    SDL_Event e;
+    for (uint64_t now = SDL_GetTicks64(); now < end; now = SDL_GetTicks64()) {
+      if (SDL_WaitEventTimeout(&e, static_cast<int>(end - now)) && !handle(e)) throw runended{0};
+    }
+    lasttone = SDL_GetTicks64();
   }
 };
 
-windowfrontend* open = nullptr;
+windowfrontend* current = nullptr;
 
 }  // namespace
 
 frontend* openwindow(std::string& error) {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
-    return nullptr;
-  }
-  auto* w = new windowfrontend;
-  w->window = SDL_CreateWindow("TRENDAL", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640, 480,
-                               SDL_WINDOW_RESIZABLE);
-  if (w->window != nullptr) w->renderer = SDL_CreateRenderer(w->window, -1, 0);
-  if (w->renderer == nullptr) {
-    error = SDL_GetError();
-    if (w->window != nullptr) SDL_DestroyWindow(w->window);
-    delete w;
     SDL_Quit();
     return nullptr;
   }
-  open = w;
-  return w;
+  // The window opens at a whole multiple of the 4:3 picture that fits the desktop.
+  int w = adapterwidth(), h = w * 3 / 4, factor = 1;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+    while ((factor + 1) * w <= usable.w * 9 / 10 && (factor + 1) * h <= usable.h * 9 / 10) ++factor;
+  auto* f = new windowfrontend;
+  f->window = SDL_CreateWindow("TRENDAL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w * factor, h * factor,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (f->window != nullptr) f->renderer = SDL_CreateRenderer(f->window, -1, 0);
+  if (f->renderer == nullptr) {
+    error = SDL_GetError();
+    delete f;
+    SDL_Quit();
+    return nullptr;
+  }
+  SDL_SetWindowMinimumSize(f->window, w / 2, h / 2);
+  // Keys are read as physical keys; no text input, no input method.
+  SDL_StopTextInput();
+  f->render();
+  current = f;
+  return f;
 }
 
 void closewindow() {
-  if (open == nullptr) return;
-  if (open->texture != nullptr) SDL_DestroyTexture(open->texture);
-  SDL_DestroyRenderer(open->renderer);
-  SDL_DestroyWindow(open->window);
-  delete open;
-  open = nullptr;
+  delete current;
+  current = nullptr;
   SDL_Quit();
 }
