@@ -2,13 +2,18 @@
 // the exchange solver's pivot rules, term and Q texts, the sample listing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/app.hpp"
 #include "approx/approx.hpp"
+#include "platform/adapter.hpp"
 #include "platform/convert.hpp"
+#include "platform/graphics.hpp"
+#include "ui/ui.hpp"
 
 namespace {
 
@@ -188,6 +193,7 @@ TEST(ResultTexts, TermFormatting) {
     {1234567.0f,  4, "+123456t4"},
     {0.0f,        5, "+0.0000t5"},
     {-0.00004f,   1, "-0.0000t "},
+    {INFINITY,    2, "   +inft2"},  // an overflowed single keeps its 9 characters
   };
   // clang-format on
   for (const row& r : rows) EXPECT_EQ(termtext(r.a, r.j), r.text) << "coefficient " << r.a;
@@ -237,6 +243,96 @@ TEST(ResultTexts, SinglePointHasNoError) {
   buildnormal(2);
   solvepolynomial(2, coef);
   EXPECT_EQ(qtext(rmserror(coef, 2)), "0.000000 ");
+}
+
+void startscreen(adapterkind a) {
+  detectedadapter = a;
+  colordisplay = 1;
+  xscale = 1.0;
+  yscale = 1.0;
+  initgraphics(colordisplay, xscale, yscale);
+  computelayout();
+}
+
+void fillscreen(uint8_t colour) { std::fill(screen.pixels.begin(), screen.pixels.end(), colour); }
+
+// The results table shows each block's texts at the positions of its grid:
+// the screen after showcoefficients equals one where the expected texts are
+// drawn by hand at the positions listed here, in the listing's colours.
+TEST(ResultsTable, BlocksLandAtTheirPositions) {
+  struct row {
+    const char* name;
+    adapterkind adapter;
+    int16_t coefx, qx;
+    int16_t liney[5][3];
+    int16_t qy[5];
+  };
+  // clang-format off
+  const row rows[] = {
+    {"colour",   adapterkind::vga,  393, 411,
+     {{123}, {169, 181}, {229, 241}, {288, 300, 312}, {360, 372, 384}}, {137, 195, 255, 326, 398}},
+    {"Hercules", adapterkind::herc, 442, 460,
+     {{87}, {121, 129}, {164, 172}, {207, 216, 224}, {259, 267, 276}},  {98, 140, 183, 235, 287}},
+  };
+  // clang-format on
+  for (const row& r : rows) {
+    startscreen(r.adapter);
+    setsample();
+    buildpowers();
+    for (int16_t n = 1; n <= 5; n++) {
+      SCOPED_TRACE(std::string(r.name) + ", degree " + std::to_string(n));
+      buildnormal(n);
+      solvepolynomial(n, coef);
+      fillscreen(0);
+      showcoefficients(n);
+      const std::vector<uint8_t> shown = screen.pixels;
+      EXPECT_EQ(gstate.font, DEFAULT_FONT);
+      EXPECT_EQ(gstate.charsize, 1);
+      EXPECT_EQ(gstate.hjust, LEFT_TEXT);
+      EXPECT_EQ(gstate.vjust, TOP_TEXT);
+      EXPECT_EQ(gstate.bkcolour, 0);
+
+      fillscreen(0);
+      settextstyle(SMALL_FONT, HORIZ_DIR, 4);
+      for (int16_t j = 0; j < coefficientlines(n); j++)
+        drawlabel(colordisplay, r.coefx, r.liney[n - 1][j], 0, LIGHTGRAY, LIGHTGREEN, LEFT_TEXT, TOP_TEXT,
+                  coefficientline(coef, n, j).c_str());
+      settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
+      drawlabel(colordisplay, r.qx, r.qy[n - 1], 0, LIGHTGRAY, LIGHTBLUE, LEFT_TEXT, TOP_TEXT,
+                qtext(rmserror(coef, n)).c_str());
+      EXPECT_GT(std::count(shown.begin(), shown.end(), 0), 0);
+      EXPECT_GT(std::count_if(shown.begin(), shown.end(), [](uint8_t c) { return c != 0; }), 100);
+      EXPECT_TRUE(shown == screen.pixels) << "the screens differ";
+    }
+  }
+}
+
+// A run's blanking leaves the backdrop where any earlier run's texts stood,
+// and touches nothing outside the results blocks.
+TEST(ResultsTable, ClearingRemovesEveryText) {
+  for (adapterkind a : {adapterkind::vga, adapterkind::herc}) {
+    startscreen(a);
+    SCOPED_TRACE(a == adapterkind::vga ? "colour" : "Hercules");
+    const uint8_t backdrop = static_cast<uint8_t>(7 * colordisplay);
+    fillscreen(backdrop);
+    const std::vector<uint8_t> empty = screen.pixels;
+    // Long lines: every coefficient at its widest "%+6.4lf" digits, and a Q
+    // of 8.8888 that fills the 8 blocks (a fit of values in 0..10 stays
+    // below 10).
+    for (float& c : coef) c = -8.8888f;
+    npoints = 1;
+    tval[0] = 0;
+    yval[0] = 0;
+    for (int16_t n = 1; n <= 5; n++) showcoefficients(n);
+    EXPECT_FALSE(screen.pixels == empty);
+    clearresults();
+    long left = 0, firstrow = -1;
+    for (size_t i = 0; i < empty.size(); i++)
+      if (screen.pixels[i] != empty[i]) {
+        if (left++ == 0) firstrow = static_cast<long>(i / static_cast<size_t>(screen.width));
+      }
+    EXPECT_EQ(left, 0) << "pixels not blanked, the first on row " << firstrow;
+  }
 }
 
 TEST(DecimalConversion, AsFarAsADecimalNumberReaches) {

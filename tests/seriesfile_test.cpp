@@ -2,8 +2,12 @@
 // its line, and the result texts that --fit prints.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "approx/approx.hpp"
@@ -132,12 +136,50 @@ TEST(SeriesFile, MissingFileIsRefused) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot open"), std::string::npos);
 }
 
-TEST(SeriesFile, FitPrintsTheResultBlocks) {
+struct outcome {
+  int status;
+  std::string out, err;
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs the real program through the shell with the given arguments and
+// redirections (paths here hold no quotes).
+outcome runtrendal(const std::string& arguments) {
+  const std::string out = testing::TempDir() + "trendal_fit_out", err = testing::TempDir() + "trendal_fit_err";
+  const std::string command =
+      std::string("'") + TRENDAL_BINARY + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+}
+
+TEST(FitCommand, PrintsTheResultBlocks) {
   const std::string path = writefile("sample.txt", samplefile);
-  testing::internal::CaptureStdout();
-  const int status = fitseriesfile(path);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), samplefit);
-  EXPECT_EQ(status, 0);
+  struct row {
+    const char* name;
+    std::string arguments;
+  };
+  const row rows[] = {
+      {"file", "--fit '" + path + "'"},
+      {"standard input", "--fit - <'" + path + "'"},
+  };
+  for (const row& r : rows) {
+    const outcome o = runtrendal(r.arguments);
+    EXPECT_EQ(o.status, 0) << r.name;
+    EXPECT_EQ(o.out, samplefit) << r.name;
+    EXPECT_EQ(o.err, "") << r.name;
+  }
+}
+
+TEST(FitCommand, RefusesABadFile) {
+  const std::string path = writefile("bad_fit.txt", "0 2\n1 1\n2 12\n");
+  const outcome o = runtrendal("--fit '" + path + "'");
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, path + ":3: y = 12 is outside 0..10\n");
 }
 
 }  // namespace
