@@ -28,6 +28,8 @@ int16_t mainloop() {
         if (r != 0) return r;
         break;
       }
+      case 0x45:
+      case 0x65: editmenu(); break;  // E, e
       default: break;  // keys the menu does not know are ignored
     }
   }

@@ -1,0 +1,204 @@
+// The series menu, a popup over the Edit menu, and what it opens: the count
+// editor and the cell editor, which edit the data table in place, and the
+// loading of the sample series.
+//
+// Only validated numbers reach the series store: the count stays within
+// 1..20 and every value within 0..10. The texts are converted as decimal
+// numbers only, so "nan", "inf" or hexadecimal forms never become values.
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "app/app.hpp"
+#include "approx/approx.hpp"
+#include "platform/convert.hpp"
+#include "platform/graphics.hpp"
+#include "series/series.hpp"
+#include "ui/ui.hpp"
+
+// clang-format off
+static const char blank2[] = "\xDB\xDB";          // the count field
+static const char blank4[] = "\xDB\xDB\xDB\xDB";  // a value cell, "%4.1f" wide
+static const int16_t maxcount = 20;
+static const float   maxvalue = 10;
+
+// The menu's boxes: offsets in design pixels from the popup's edges (x from
+// L and R, y from B; the title bar from T), topcolor and fillcolor.
+struct menubox { float left, right, top, bottom; int16_t topcolor, fillcolor; };
+static const menubox items[4] = {
+  //  from L   from R  from B  from B   top  fill
+  {   10,     -10,    -120,   -100,    12,  3 },   // "Liczba pomiarow"
+  {   10,     -10,    -90,    -70,     12,  3 },   // "Punkty pomiarowe"
+  {   10,     -10,    -60,    -40,     12,  3 },   // "Dane przykladowe"
+  {   -24,    24,     -30,    -10,     12,  3 },   // "Esc", from cx
+};
+struct menulabel { float y; bool fromtop; const char* text; };
+static const menulabel labels[5] = {
+  { 11,   true,  "Seria pomiarowa" },
+  { -110, false, "Liczba pomiarow" },
+  { -80,  false, "Punkty pomiarowe" },
+  { -50,  false, "Dane przykladowe" },
+  { -20,  false, "Esc" },
+};
+// clang-format on
+
+// The popup stands 20 design pixels right of and above the Edit menu.
+struct rect {
+  int16_t l, t, r, b, cx;
+};
+static rect menurect() {
+  rect m;
+  m.l = scaledpos(static_cast<int16_t>(width / 2), xscale, 10);
+  m.t = scaledpos(static_cast<int16_t>((2 * height) / 3), yscale, -20);
+  m.r = scaledpos(static_cast<int16_t>((3 * width) / 4), xscale, 30);
+  m.b = scaledpos(height, yscale, -30);
+  m.cx = static_cast<int16_t>(5 * scaledpos(static_cast<int16_t>(width / 8), xscale, 4));
+  return m;
+}
+
+void drawseriesmenu() {
+  const rect m = menurect();
+  drawpanel(colordisplay, m.l, m.r, m.t, m.b, colordisplay, 2, 15);
+  drawpanel(colordisplay, m.l, static_cast<int16_t>(m.r - 1), static_cast<int16_t>(m.t + 1),
+            scaledpos(m.t, yscale, 20), colordisplay, 7, 1);
+  for (int16_t n = 0; n < 4; n++) {
+    const menubox& i = items[n];
+    const bool button = n == 3;
+    drawpanel(colordisplay, scaledpos(button ? m.cx : m.l, xscale, i.left),
+              scaledpos(button ? m.cx : m.r, xscale, i.right), scaledpos(m.b, yscale, i.top),
+              scaledpos(m.b, yscale, i.bottom), colordisplay, i.topcolor, i.fillcolor);
+  }
+  settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
+  for (const menulabel& l : labels)
+    drawlabel(colordisplay, m.cx, scaledpos(l.fromtop ? m.t : m.b, yscale, l.y), 0, 1, 15, CENTER_TEXT,
+              VCENTER_TEXT, l.text);
+}
+
+void seriesmenu() {
+  const rect m = menurect();
+  void* buffer = saveunder(m.l, m.t, m.r, m.b);
+  if (buffer == nullptr) return;
+  drawseriesmenu();
+  for (;;) {
+    const int16_t key = readkey();
+    switch (key) {
+      case 0x1B:
+        restoreunder(m.l, m.t, buffer);
+        return;
+      case 'D':
+      case 'd': loadsample(); break;
+      case 'L':
+      case 'l': {
+        // Tab or Down after the count go on to the cells at once.
+        const int16_t last = editcount();
+        if (last == 0x09 || last == 0x5000) editpoints();
+        break;
+      }
+      case 'P':
+      case 'p':
+        if (npoints != 0) editpoints();
+        break;
+      default: break;  // ignored, without a beep
+    }
+  }
+}
+
+// Every ending key, Esc included, takes the typed text; an out-of-range count
+// is offered again as the field's text. The count is kept apart until it is
+// valid, so the series store never holds one outside 1..20.
+int16_t editcount() {
+  const int16_t x = static_cast<int16_t>(colx(50) + 8);  // behind the blank that leads the count
+  const int16_t y = static_cast<int16_t>(charttop + marginy / 2 + 2);
+  const int16_t backdrop = static_cast<int16_t>(colordisplay * 7);
+  int16_t count = npoints;
+  int16_t key = 0;
+  do {
+    char buffer[10];
+    std::memset(buffer, 0, sizeof buffer);
+    std::snprintf(buffer, sizeof buffer, "%d", count);
+    // Also leaves the justification left and vertically centred for the field.
+    drawlabel(colordisplay, x, y, 0, backdrop, backdrop, LEFT_TEXT, VCENTER_TEXT, blank2);
+    key = editfield(buffer, x, y, 2);
+    count = decimaltoint(buffer);
+  } while (count < 1 || count > maxcount);
+  npoints = count;
+  showseries();
+  return key;
+}
+
+// A decimal text as a single-precision value. A double beyond the float range
+// becomes an infinity of its sign, as the narrowing store gives it, and is
+// then refused like any value above 10.
+static float tosingle(double d) {
+  if (std::fabs(d) > static_cast<double>(FLT_MAX)) return d > 0 ? HUGE_VALF : -HUGE_VALF;
+  return static_cast<float>(d);
+}
+
+void editpoints() {
+  settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
+  settextjustify(LEFT_TEXT, TOP_TEXT);
+  const int16_t backdrop = static_cast<int16_t>(colordisplay * 7);
+  int16_t r = 1;
+  bool ycolumn = false;
+  for (;;) {
+    const int16_t y = static_cast<int16_t>(rowy(r) - 2);
+    const int16_t x = ycolumn ? colx(36) : colx(76);
+    float* cell = ycolumn ? &yval[r - 1] : &tval[r - 1];
+    char buffer[10];
+    std::memset(buffer, 0, sizeof buffer);
+    // 10 is offered as two characters, every smaller value with one decimal.
+    std::snprintf(buffer, sizeof buffer, *cell < 10 ? "%3.1f" : "%2.0f", static_cast<double>(*cell));
+
+    int16_t key = 0;
+    float f = 0;
+    for (;;) {
+      setcolor(backdrop);
+      outtextxy(x, y, blank4);
+      key = editfield(buffer, x, y, 3);
+      f = tosingle(decimaltodouble(buffer));
+      setcolor(backdrop);
+      outtextxy(x, y, blank4);
+      // A rejected text is offered again as typed.
+      if (f >= 0 && f <= maxvalue) break;
+    }
+
+    setcolor(10);
+    *cell = f;
+    char shown[16];
+    std::snprintf(shown, sizeof shown, "%4.1f", static_cast<double>(*cell));
+    outtextxy(x, y, shown);
+
+    // Tab and Enter run t, y along a row and on to the next row; Shift-Tab
+    // runs back; Up and Down keep the column. All wrap at the rows' ends.
+    const int16_t next = r == npoints ? int16_t{1} : static_cast<int16_t>(r + 1);
+    const int16_t previous = r == 1 ? npoints : static_cast<int16_t>(r - 1);
+    switch (key) {
+      case 0x09:
+      case 0x0D:
+        if (ycolumn) r = next;
+        ycolumn = !ycolumn;
+        break;
+      case 0x0F00:
+        if (!ycolumn) r = previous;
+        ycolumn = !ycolumn;
+        break;
+      case 0x4800: r = previous; break;
+      case 0x5000: r = next; break;
+      default: return;  // Esc: the cell it ended is stored like any other
+    }
+  }
+}
+
+void loadsample() {
+  npoints = 11;
+  for (int16_t k = 0; k < 20; k++) {
+    tval[k] = 0;
+    yval[k] = 0;
+  }
+  for (int16_t k = 0; k < 11; k++) {
+    tval[k] = samplet[k];
+    yval[k] = sampley[k];
+  }
+  showseries();
+}
