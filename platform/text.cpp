@@ -3,7 +3,7 @@
 //
 // The glyph tables come from fontdata.cpp, which the build generates with
 // tools/fontgen. Stroked glyphs are in Hershey units: capitals run from -12
-// (top) to 9 (baseline). Every coordinate is scaled by a rational factor and
+// (top) to 9 (baseline), the box from -20. Every coordinate is scaled by a rational factor and
 // rounded from the text's own origin, so the same text in the same style
 // always covers the same pixels, wherever it is drawn.
 #include <cstdint>
@@ -21,7 +21,11 @@ namespace {
 
 constexpr int PENUP = -128;
 constexpr int FIRSTCHAR = 32, LASTCHAR = 126;
-constexpr int CAPTOP = -12, BASELINE = 9;
+// A stroked text's box reaches from a line above the capitals (-20) down to
+// the baseline: top-justified text leaves two rows clear above its capitals
+// at the Small font's size 4, as the PC's stroked fonts did, so the results
+// table's eight-row blanking at y + 2 covers a line drawn at y.
+constexpr int BOXTOP = -20, BASELINE = 9;
 
 // Design scale of each stroked font at size 4, Hershey units to pixels.
 // Triplex is drawn a little narrower than tall so that a credit line of some
@@ -81,7 +85,7 @@ int boxwidth(const char* text) {
 }
 
 int boxheight() {
-  if (stroked()) return scaled(BASELINE - CAPTOP, scaley()) + 1;
+  if (stroked()) return scaled(BASELINE - BOXTOP, scaley()) + 1;
   return 8 * gstate.charsize;
 }
 
@@ -134,7 +138,7 @@ void drawstrokes(int left, int top, const char* text) {
         down = false;
         continue;
       }
-      int x = left + scaled(origin + ux, sx), y = top + scaled(uy - CAPTOP, sy);
+      int x = left + scaled(origin + ux, sx), y = top + scaled(uy - BOXTOP, sy);
       // A lone point after a pen-up is drawn as a dot; the next point joins it.
       strokeline(down ? lastx : x, down ? lasty : y, x, y, gstate.colour);
       down = true;

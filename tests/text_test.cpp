@@ -172,9 +172,9 @@ TEST(Text, JustificationPlacesTheBox) {
     }
 }
 
-// The stroked box runs from the capitals' top to the baseline: "E" fills it
-// from row to row, a descender goes below.
-TEST(StrokedFont, BoxRunsFromCapitalTopToBaseline) {
+// The stroked box runs from a line above the capitals to the baseline: "E"
+// ends on its last row, leaves rows clear at its top, a descender goes below.
+TEST(StrokedFont, BoxRunsFromAboveTheCapitalsToTheBaseline) {
   startscreen(adapterkind::vga);
   settextjustify(LEFT_TEXT, TOP_TEXT);
   for (int16_t font : {TRIPLEX_FONT, SMALL_FONT}) {
@@ -182,7 +182,8 @@ TEST(StrokedFont, BoxRunsFromCapitalTopToBaseline) {
     int h = textheight("E");
     drawn(100, 100, "E");
     box e = inked();
-    EXPECT_EQ(e.top, 100) << "font " << font;
+    EXPECT_GT(e.top, 100) << "font " << font;
+    if (font == SMALL_FONT) EXPECT_EQ(e.top, 102);
     EXPECT_EQ(e.bottom, 100 + h - 1) << "font " << font;
     EXPECT_GE(e.left, 100) << "font " << font;
     EXPECT_LT(e.right, 100 + textwidth("E")) << "font " << font;
@@ -195,16 +196,18 @@ TEST(StrokedFont, SmallCoefficientLinesFitTheTable) {
   startscreen(adapterkind::vga);
   settextstyle(SMALL_FONT, HORIZ_DIR, 4);
   settextjustify(LEFT_TEXT, TOP_TEXT);
-  EXPECT_GE(textheight("E"), 5);
-  EXPECT_LE(textheight("E"), 7);
+  EXPECT_GE(textheight("E"), 7);
+  EXPECT_LE(textheight("E"), 9);
+  // The results table blanks a line drawn at y with 13 blocks of the 8 x 8
+  // font at y + 2: every inked pixel must lie inside them.
   for (const char* line : SMALLLINES) {
-    EXPECT_LE(textwidth(line), 112) << line;
+    EXPECT_LE(textwidth(line), 104) << line;
     drawn(393, 123, line);
     box b = inked();
     EXPECT_GE(b.left, 393) << line;
-    EXPECT_LT(b.right, 393 + 112) << line;
-    EXPECT_GE(b.top, 123) << line;
-    EXPECT_LT(b.bottom, 123 + 8) << line;
+    EXPECT_LT(b.right, 393 + 104) << line;
+    EXPECT_GE(b.top, 123 + 2) << line;
+    EXPECT_LT(b.bottom, 123 + 2 + 8) << line;
   }
 }
 
@@ -216,8 +219,8 @@ TEST(StrokedFont, SmallLinesEightRowsApartDoNotOverlap) {
   settextjustify(LEFT_TEXT, TOP_TEXT);
   drawn(204, 76, "Wygladzanie: jakosc, gpqy_Q;");
   box b = inked();
-  EXPECT_EQ(b.top, 76);
-  EXPECT_LT(b.bottom, 76 + 8);
+  EXPECT_EQ(b.top, 78);
+  EXPECT_LT(b.bottom, 78 + 8);
 }
 
 TEST(StrokedFont, TriplexTitleSitsInTheBannerBox) {
@@ -248,8 +251,8 @@ TEST(StrokedFont, TriplexTitleSitsInTheBannerBox) {
   }
   startscreen(adapterkind::vga);
   settextstyle(TRIPLEX_FONT, HORIZ_DIR, 4);
-  EXPECT_GE(textheight("T"), 24);
-  EXPECT_LE(textheight("T"), 28);
+  EXPECT_GE(textheight("T"), 30);
+  EXPECT_LE(textheight("T"), 36);
 }
 
 TEST(StrokedFont, TriplexSizeOneCreditLines) {
@@ -258,7 +261,7 @@ TEST(StrokedFont, TriplexSizeOneCreditLines) {
   settextjustify(CENTER_TEXT, VCENTER_TEXT);
   const char* line = "Pracownia Metod Numer.";  // 22 characters, wide capitals
   EXPECT_LT(textwidth(line), 300);
-  EXPECT_LT(textheight(line), 16);
+  EXPECT_LT(textheight(line), 22);
   drawn(460, 18, line);
   box first = inked();
   EXPECT_GT(first.left, 460 - 150);
