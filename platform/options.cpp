@@ -11,6 +11,7 @@
 #include "platform/headless.hpp"
 #include "platform/host.hpp"
 #include "platform/keyscript.hpp"
+#include "platform/printerhost.hpp"
 #include "platform/seriesfile.hpp"
 
 #ifndef TRENDAL_VERSION
@@ -67,6 +68,8 @@ int hostmain(int argc, char** argv) {
   detectedadapter = adapters.at(adapter);
   monochrome = monos.at(mono);
   setheaplimit(heap);
+  if (!printer.empty()) setprinterpath(printer);
+  if (!printcommand.empty()) setprintcommand(printcommand);
 
   headlessfrontend quiet;
   frontend* front = &quiet;
