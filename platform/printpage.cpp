@@ -16,6 +16,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -75,8 +76,8 @@ struct printerstate {
 };
 
 printerstate st;
-std::string pagepath;       // the path of the current run's page files
-int filesdone = 0;          // files written for pagepath
+std::string pagepath;                 // the page path of the running job
+std::map<std::string, int> filesdone;  // files written for each page path in this run
 bool pdf = false;
 cairo_surface_t* surface = nullptr;
 cairo_t* cr = nullptr;
@@ -139,7 +140,7 @@ void flushdots() {
 void opensheet() {
   if (pdf) {
     if (surface == nullptr)
-      surface = cairo_pdf_surface_create(pagefile(pagepath, ++filesdone).c_str(), PAPERWIDTH * 72.0,
+      surface = cairo_pdf_surface_create(pagefile(pagepath, ++filesdone[pagepath]).c_str(), PAPERWIDTH * 72.0,
                                          PAPERHEIGHT * 72.0);
   } else {
     surface = cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(std::lround(PAPERWIDTH * PAGEDPI)),
@@ -155,7 +156,7 @@ void ejectsheet() {
   if (pdf) {
     cairo_show_page(cr);
   } else {
-    writepng(surface, pagefile(pagepath, ++filesdone));
+    writepng(surface, pagefile(pagepath, ++filesdone[pagepath]));
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
     surface = nullptr;
@@ -304,7 +305,6 @@ std::string pagefile(const std::string& path, int k) {
 
 void pagebegin(const std::string& path) {
   if (cr != nullptr) pageend();
-  if (path != pagepath) filesdone = 0;
   pagepath = path;
   pdf = ispagepath(path) && std::tolower(static_cast<unsigned char>(path[path.size() - 2])) == 'd';
   st = printerstate{};
@@ -351,7 +351,7 @@ void pageend() {
     cairo_destroy(cr);
     cairo_surface_finish(surface);
   } else {
-    if (last) writepng(surface, pagefile(pagepath, ++filesdone));
+    if (last) writepng(surface, pagefile(pagepath, ++filesdone[pagepath]));
     cairo_destroy(cr);
   }
   cairo_surface_destroy(surface);
