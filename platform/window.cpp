@@ -10,7 +10,6 @@
 
 #include <sys/stat.h>
 
-#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -21,7 +20,7 @@
 
 namespace {
 
-constexpr int AUDIO_RATE = 48000;
+constexpr uint32_t AUDIO_RATE = 48000;
 constexpr int16_t TONE_LEVEL = 6000;      // a quarter of full scale or so
 constexpr uint32_t AUDIO_IDLE_MS = 3000;  // the device closes after this long without a tone
 
@@ -39,7 +38,7 @@ struct windowfrontend : frontend {
   SDL_AudioDeviceID audio = 0;
   bool audiofailed = false;
   uint16_t frequency = 0;
-  double phase = 0.0;  // fraction of the current period
+  uint32_t phase = 0;  // where in the period: 0..AUDIO_RATE-1, high in the first half
   uint64_t lasttone = 0;
 
   ~windowfrontend() override {
@@ -210,7 +209,7 @@ struct windowfrontend : frontend {
       return false;
     }
     SDL_AudioSpec want{};
-    want.freq = AUDIO_RATE;
+    want.freq = static_cast<int>(AUDIO_RATE);
     want.format = AUDIO_S16SYS;
     want.channels = 1;
     want.samples = 512;
@@ -235,13 +234,11 @@ struct windowfrontend : frontend {
   // the keyboard interrupt would take them.
   void pause(uint16_t ms) override {
     if (frequency != 0 && audio != 0) {
-      int n = AUDIO_RATE * ms / 1000;
-      std::vector<int16_t> samples(static_cast<size_t>(n));
-      double step = static_cast<double>(frequency) / AUDIO_RATE;
+      size_t n = static_cast<size_t>(AUDIO_RATE) * ms / 1000;
+      std::vector<int16_t> samples(n);
       for (auto& s : samples) {
-        s = phase < 0.5 ? TONE_LEVEL : static_cast<int16_t>(-TONE_LEVEL);
-        phase += step;
-        phase -= std::floor(phase);
+        s = phase < AUDIO_RATE / 2 ? TONE_LEVEL : static_cast<int16_t>(-TONE_LEVEL);
+        phase = (phase + frequency) % AUDIO_RATE;
       }
       SDL_QueueAudio(audio, samples.data(), static_cast<uint32_t>(samples.size() * sizeof(int16_t)));
     }

@@ -1,0 +1,225 @@
+// The real window: the program runs under a private Xvfb server, gets real X
+// key events from xdotool, and its Ctrl-F5 screenshot must show the very
+// pixels that the headless run of the same keys leaves.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string onpath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    std::string full = dir + "/" + name;
+    if (access(full.c_str(), X_OK) == 0) return full;
+  }
+  return "";
+}
+
+// Starts argv[0] in dir with extra environment entries; output goes to
+// files in dir named after tag.
+pid_t spawn(const std::vector<std::string>& args, const std::string& dir, const std::vector<std::string>& env,
+            const std::string& tag) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    int out = open((tag + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open((tag + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    dup2(err, 2);
+    for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// Exit status of a child, -1 if it did not end within the time.
+int finish(pid_t pid, int seconds) {
+  for (int i = 0; i < seconds * 20; ++i) {
+    int ws = 0;
+    if (waitpid(pid, &ws, WNOHANG) == pid) return WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+// A private X server; the display number comes back through -displayfd.
+struct xserver {
+  pid_t pid = -1;
+  std::string display;
+
+  explicit xserver(const std::string& xvfb) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      std::string fd = std::to_string(fds[1]);
+      execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c;
+    while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (!number.empty()) display = ":" + number;
+  }
+  ~xserver() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      finish(pid, 10);
+    }
+  }
+};
+
+// Runs a command with DISPLAY set and returns its first output line.
+std::string xcommand(const std::string& display, const std::string& command) {
+  std::string line;
+  FILE* p = popen(("DISPLAY=" + display + " timeout 30 " + command + " 2>/dev/null").c_str(), "r");
+  if (p == nullptr) return line;
+  char buf[256];
+  if (std::fgets(buf, sizeof buf, p) != nullptr) line = buf;
+  pclose(p);
+  while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+  return line;
+}
+
+struct picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+};
+
+picture readpng(const std::string& path) {
+  picture pic;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return pic;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0) return pic;
+  pic.width = static_cast<int>(image.width);
+  pic.height = static_cast<int>(image.height);
+  pic.rgb = std::move(rgb);
+  return pic;
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Typed ahead with --keys, then as X key events, with their script names for
+// the headless run. Esc opens the quit confirmation, which only n closes; no
+// key here answers it yes, whatever menus exist around it, and the run ends
+// on the main screen, where a window that lost keys would still show the
+// confirmation.
+const char* const typedahead = "Esc";
+// clang-format off
+const struct { const char* x; const char* script; } xkeys[] = {
+  {"F1",        "F1"},         // inside the confirmation: extended keys
+  {"alt+h",     "Alt-H"},      // arrive as 0 and a scan code that is
+  {"shift+Tab", "Shift-Tab"},  // no answer
+  {"Next",      "PgDn"},
+  {"Num_Lock",  nullptr},
+  {"KP_Home",   "KP7"},        // with NumLock: '7'
+  {"Num_Lock",  nullptr},
+  {"n",         "n"},          // closes the confirmation
+  {"F1",        "F1"},         // the help window where it exists
+  {"Next",      "PgDn"},
+  {"Escape",    "Esc"},
+  {"alt+h",     "Alt-H"},
+  {"Escape",    "Esc"},
+  {"shift+e",   "E"},          // the Edit menu where it exists
+  {"Escape",    "Esc"},
+  {"e",         "e"},
+  {"Escape",    "Esc"},
+  {"n",         "n"},          // closes the confirmation the Esc before opened
+};
+// clang-format on
+
+}  // namespace
+
+TEST(Window, RealKeysDrawWhatTheHeadlessRunDraws) {
+  std::string xvfb = onpath("Xvfb"), xdotool = onpath("xdotool");
+  if (xvfb.empty() || xdotool.empty()) GTEST_SKIP() << "needs Xvfb and xdotool (apt-get install xvfb xdotool)";
+  xserver x(xvfb);
+  ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
+
+  char dirname[] = "/tmp/trendal-window-XXXXXX";
+  ASSERT_NE(mkdtemp(dirname), nullptr);
+  std::string dir = dirname;
+  fs::copy_file(std::string(TRENDAL_SOURCE_DIR) + "/share/trendal.hlp", dir + "/trendal.hlp");
+  // A screenshot already there is never overwritten: the next number is taken.
+  { std::ofstream(dir + "/trendal-0001.png") << "someone else's"; }
+
+  std::string xs, script = typedahead;
+  for (const auto& k : xkeys) {
+    xs += std::string(" ") + k.x;
+    if (k.script != nullptr) script += std::string(" ") + k.script;
+  }
+
+  std::vector<std::string> env{"DISPLAY=" + x.display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"};
+  pid_t window = spawn({TRENDAL_BINARY, "--keys", typedahead}, dir, env, "window");
+  std::string wid = xcommand(x.display, xdotool + " search --sync --onlyvisible --name '^TRENDAL$'");
+  ASSERT_FALSE(wid.empty()) << "no window titled TRENDAL; " << slurp(dir + "/window.err");
+  xcommand(x.display, xdotool + " windowfocus --sync " + wid);
+  // Ctrl-F5 is taken only once the program waits with every earlier key read.
+  xcommand(x.display, xdotool + " key --delay 30" + xs + " ctrl+F5");
+  std::string shot = dir + "/trendal-0002.png";
+  for (int i = 0; i < 400 && !fs::exists(shot); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  bool taken = fs::exists(shot);
+  kill(window, SIGTERM);  // as closing the window: the run ends at once
+  EXPECT_EQ(finish(window, 20), 0) << slurp(dir + "/window.err");
+  ASSERT_TRUE(taken) << "no screenshot from Ctrl-F5; " << slurp(dir + "/window.err");
+  EXPECT_EQ(slurp(dir + "/trendal-0001.png"), "someone else's");
+
+  pid_t quiet = spawn({TRENDAL_BINARY, "--headless", "--keys", script, "--screenshot", "headless.png"}, dir, {},
+                      "headless");
+  ASSERT_EQ(finish(quiet, 60), 0) << slurp(dir + "/headless.err");
+
+  picture w = readpng(shot), h = readpng(dir + "/headless.png");
+  ASSERT_GT(h.width, 0);
+  ASSERT_EQ(w.width, h.width);
+  ASSERT_EQ(w.height, h.height);
+  long differ = 0, first = -1;
+  for (size_t i = 0; i < w.rgb.size(); i += 3)
+    if (w.rgb[i] != h.rgb[i] || w.rgb[i + 1] != h.rgb[i + 1] || w.rgb[i + 2] != h.rgb[i + 2]) {
+      if (first < 0) first = static_cast<long>(i / 3);
+      ++differ;
+    }
+  EXPECT_EQ(differ, 0) << "first at x " << first % w.width << ", y " << first / w.width << "; keys:" << xs;
+  fs::remove_all(dir);
+}
