@@ -78,12 +78,26 @@ struct printerstate {
 printerstate st;
 std::string pagepath;                 // the page path of the running job
 std::map<std::string, int> filesdone;  // files written for each page path in this run
+bool open = false;          // a job is running
 bool pdf = false;
-cairo_surface_t* surface = nullptr;
-cairo_t* cr = nullptr;
 bool marked = false;        // dots on the current sheet
 int sheetsdone = 0;         // sheets ejected in this job
+
+// PDF: vector dots, one stroke for many.
+cairo_surface_t* surface = nullptr;
+cairo_t* cr = nullptr;
 long pending = 0;           // dots in the path not yet stroked
+
+// PNG: the ink coverage of the sheet (0 paper, 255 black). A dot is stamped
+// from one of PHASES x PHASES images of a dot that cairo drew once at that
+// fraction of a pixel, which costs a few bytes instead of a stroke.
+const int SHEETW = static_cast<int>(std::lround(PAPERWIDTH * PAGEDPI));
+const int SHEETH = static_cast<int>(std::lround(PAPERHEIGHT * PAGEDPI));
+const int PHASES = 10;      // 1/10 pixel: every 1/720 inch position at 216 dpi
+const int STAMP = 5;        // a 3-pixel dot at any phase lies within 5 x 5 pixels
+std::vector<uint8_t> ink;
+uint8_t stamps[PHASES][PHASES][STAMP][STAMP];
+bool stamped = false;
 
 int argsof(uint8_t command) {
   for (const escargs_t& e : escfixed)
@@ -91,11 +105,61 @@ int argsof(uint8_t command) {
   return 0;
 }
 
-bool writepng(cairo_surface_t* s, const std::string& file) {
-  cairo_surface_flush(s);
-  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-  const int stride = cairo_image_surface_get_stride(s);
-  const unsigned char* data = cairo_image_surface_get_data(s);
+// Round dots with the pen of a 9-pin printer: a sub-path of one point
+// stroked with round caps is a round dot.
+void dotpen(cairo_t* c) {
+  cairo_set_source_rgba(c, 0, 0, 0, 1);
+  cairo_set_line_width(c, DOTSIZE);
+  cairo_set_line_cap(c, CAIRO_LINE_CAP_ROUND);
+}
+
+void makestamps() {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, STAMP, STAMP);
+  for (int fy = 0; fy < PHASES; ++fy)
+    for (int fx = 0; fx < PHASES; ++fx) {
+      cairo_t* c = cairo_create(s);
+      cairo_set_operator(c, CAIRO_OPERATOR_CLEAR);
+      cairo_paint(c);
+      cairo_set_operator(c, CAIRO_OPERATOR_OVER);
+      cairo_scale(c, PAGEDPI, PAGEDPI);
+      dotpen(c);
+      // the centre fx/10, fy/10 of a pixel past the middle pixel's corner
+      const double x = (STAMP / 2 + fx / static_cast<double>(PHASES)) / PAGEDPI;
+      const double y = (STAMP / 2 + fy / static_cast<double>(PHASES)) / PAGEDPI;
+      cairo_move_to(c, x, y);
+      cairo_line_to(c, x, y);
+      cairo_stroke(c);
+      cairo_destroy(c);
+      cairo_surface_flush(s);
+      const unsigned char* d = cairo_image_surface_get_data(s);
+      for (int j = 0; j < STAMP; ++j)
+        for (int i = 0; i < STAMP; ++i) stamps[fy][fx][j][i] = d[j * cairo_image_surface_get_stride(s) + i];
+    }
+  cairo_surface_destroy(s);
+  stamped = true;
+}
+
+void stampdot(double xinch, double yinch) {
+  const double cx = (PAGELEFT + xinch) * PAGEDPI, cy = (PAGETOP + yinch) * PAGEDPI;
+  int ix = static_cast<int>(std::floor(cx)), iy = static_cast<int>(std::floor(cy));
+  int fx = static_cast<int>(std::lround((cx - ix) * PHASES)), fy = static_cast<int>(std::lround((cy - iy) * PHASES));
+  if (fx == PHASES) fx = 0, ++ix;
+  if (fy == PHASES) fy = 0, ++iy;
+  for (int j = 0; j < STAMP; ++j) {
+    const int y = iy - STAMP / 2 + j;
+    if (y < 0 || y >= SHEETH) continue;
+    for (int i = 0; i < STAMP; ++i) {
+      const int x = ix - STAMP / 2 + i;
+      if (x < 0 || x >= SHEETW) continue;
+      // ink over ink, as cairo's OVER puts one dot over another
+      uint8_t& v = ink[static_cast<size_t>(y) * SHEETW + x];
+      const int a = stamps[fy][fx][j][i];
+      v = static_cast<uint8_t>(v + a - (v * a + 127) / 255);
+    }
+  }
+}
+
+bool writepng(const std::string& file) {
   FILE* f = std::fopen(file.c_str(), "wb");
   if (f == nullptr) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -103,15 +167,17 @@ bool writepng(cairo_surface_t* s, const std::string& file) {
   bool ok = false;
   if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
     png_init_io(png, f);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_GRAY,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(SHEETW), static_cast<png_uint_32>(SHEETH), 8,
+                 PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     const png_uint_32 perm = static_cast<png_uint_32>(std::lround(PAGEDPI / 0.0254));
     png_set_pHYs(png, info, perm, perm, PNG_RESOLUTION_METER);
+    // Mostly white paper: the fastest deflate loses little on it.
+    png_set_compression_level(png, 1);
     png_write_info(png, info);
-    std::vector<png_byte> line(static_cast<size_t>(w));
-    for (int y = 0; y < h; ++y) {
-      const unsigned char* a = data + static_cast<long>(y) * stride;  // coverage of the ink
-      for (int x = 0; x < w; ++x) line[static_cast<size_t>(x)] = static_cast<png_byte>(255 - a[x]);
+    std::vector<png_byte> line(static_cast<size_t>(SHEETW));
+    for (int y = 0; y < SHEETH; ++y) {
+      const uint8_t* a = &ink[static_cast<size_t>(y) * SHEETW];
+      for (int x = 0; x < SHEETW; ++x) line[static_cast<size_t>(x)] = static_cast<png_byte>(255 - a[x]);
       png_write_row(png, line.data());
     }
     png_write_end(png, info);
@@ -121,17 +187,6 @@ bool writepng(cairo_surface_t* s, const std::string& file) {
   return std::fclose(f) == 0 && ok;
 }
 
-void newcontext() {
-  cr = cairo_create(surface);
-  const double scale = pdf ? 72.0 : PAGEDPI;  // user space in inches
-  cairo_scale(cr, scale, scale);
-  cairo_translate(cr, PAGELEFT, PAGETOP);
-  cairo_set_source_rgba(cr, 0, 0, 0, 1);
-  cairo_set_line_width(cr, DOTSIZE);
-  // A sub-path of one point stroked with round caps is a round dot.
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-}
-
 void flushdots() {
   if (pending > 0) cairo_stroke(cr);
   pending = 0;
@@ -139,27 +194,28 @@ void flushdots() {
 
 void opensheet() {
   if (pdf) {
-    if (surface == nullptr)
+    if (surface == nullptr) {
       surface = cairo_pdf_surface_create(pagefile(pagepath, ++filesdone[pagepath]).c_str(), PAPERWIDTH * 72.0,
                                          PAPERHEIGHT * 72.0);
+      cr = cairo_create(surface);
+      cairo_scale(cr, 72.0, 72.0);  // user space in inches
+      cairo_translate(cr, PAGELEFT, PAGETOP);
+      dotpen(cr);
+    }
   } else {
-    surface = cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(std::lround(PAPERWIDTH * PAGEDPI)),
-                                         static_cast<int>(std::lround(PAPERHEIGHT * PAGEDPI)));
+    if (!stamped) makestamps();
+    ink.assign(static_cast<size_t>(SHEETW) * SHEETH, 0);
   }
-  newcontext();
   marked = false;
 }
 
 // The sheet leaves the printer: a page of the PDF, or a PNG file of its own.
 void ejectsheet() {
-  flushdots();
   if (pdf) {
+    flushdots();
     cairo_show_page(cr);
   } else {
-    writepng(surface, pagefile(pagepath, ++filesdone[pagepath]));
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
-    surface = nullptr;
+    writepng(pagefile(pagepath, ++filesdone[pagepath]));
     opensheet();
   }
   ++sheetsdone;
@@ -168,9 +224,13 @@ void ejectsheet() {
 
 void dot(int across, int down) {
   const double x = static_cast<double>(across) / UNITS, y = static_cast<double>(down) / 216.0;
+  marked = true;
+  if (!pdf) {
+    stampdot(x, y);
+    return;
+  }
   cairo_move_to(cr, x, y);
   cairo_line_to(cr, x, y);
-  marked = true;
   if (++pending >= 4096) flushdots();
 }
 
@@ -304,17 +364,18 @@ std::string pagefile(const std::string& path, int k) {
 }
 
 void pagebegin(const std::string& path) {
-  if (cr != nullptr) pageend();
+  if (open) pageend();
   pagepath = path;
   pdf = ispagepath(path) && std::tolower(static_cast<unsigned char>(path[path.size() - 2])) == 'd';
   st = printerstate{};
   sheetsdone = 0;
   pending = 0;
+  open = true;
   opensheet();
 }
 
 void pagebyte(uint8_t byte) {
-  if (cr == nullptr) return;
+  if (!open) return;
   switch (st.at) {
     case phase::text: textbyte(byte); break;
     case phase::escape:
@@ -341,20 +402,21 @@ void pagebyte(uint8_t byte) {
 }
 
 void pageend() {
-  if (cr == nullptr) return;
-  flushdots();
+  if (!open) return;
   // The last sheet comes out when something is on it, or when it is the
   // job's only sheet (a job of line feeds gives a blank page).
   const bool last = marked || sheetsdone == 0;
   if (pdf) {
+    flushdots();
     if (last) cairo_show_page(cr);
     cairo_destroy(cr);
     cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
+    surface = nullptr;
+    cr = nullptr;
   } else {
-    if (last) writepng(surface, pagefile(pagepath, ++filesdone[pagepath]));
-    cairo_destroy(cr);
+    if (last) writepng(pagefile(pagepath, ++filesdone[pagepath]));
+    std::vector<uint8_t>().swap(ink);
   }
-  cairo_surface_destroy(surface);
-  surface = nullptr;
-  cr = nullptr;
+  open = false;
 }
