@@ -30,6 +30,14 @@ int16_t mainloop() {
       }
       case 0x45:
       case 0x65: editmenu(); break;  // E, e
+      case 0x41:
+      case 0x61: aboutbox(colordisplay, width, height, xscale, yscale); break;  // A, a
+      case 0x48:
+      case 0x68:
+      case 0x2300:
+      case 0x3B00:  // H, h, Alt-H, F1
+        helpwindow(colordisplay, width, height, xscale, yscale, "trendal.hlp", "TRENDAL - HELP");
+        break;
       default: break;  // keys the menu does not know are ignored
     }
   }
