@@ -14,6 +14,11 @@ int16_t readkey() {
 int trendalmain() {
   initgraphics(colordisplay, xscale, yscale);
   computelayout();
+  drawbanner(colordisplay, width, height, xscale, yscale, "TRENDAL");
+  drawpanels();
+  if (npoints > 0) showseries();  // a series given on the command line
+  drawgrid();
+  drawmenubar(colordisplay, width, height, xscale, yscale);
   mainloop();
   closegraph();
   return 0;
