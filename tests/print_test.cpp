@@ -27,6 +27,7 @@
 #include "platform/printer.hpp"
 #include "platform/printerhost.hpp"
 #include "print/print.hpp"
+#include "tests/harness.hpp"
 
 namespace {
 
@@ -631,6 +632,38 @@ TEST(PrintedPage, PngAndPdfPagesShowTheDotsOfTheStream) {
     EXPECT_TRUE(slurp(png) == slurp(pagefile(png, 2)));
     for (const std::string& f : {png, pagefile(png, 2), pdf, raster + "-1.png"}) unlink(f.c_str());
   }
+  rmdir(dir);
+}
+
+TEST(Hardcopy, ThroughTheProgramsPrintKey) {
+  char dir[] = "/tmp/trendal-run-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/lpt.prn";
+  const runresult before = runkeys("vga", "");
+  struct row {
+    const char* keys;
+    std::vector<std::string> more;
+    std::string events;  // "" : nothing printed
+  };
+  const row rows[] = {
+      // typed ahead, the Esc is read by the poll after the first pass
+      {"p 2 Esc", {}, "S1" + repeat(" I1:640 E", 3) + " S21 E S1 S32"},
+      {"P 1 x Esc", {}, "S24" + repeat(" I0:438 E", 2) + " S32"},
+      {"p Esc", {}, ""},
+      {"p 2 Esc", {"--heap", "0"}, ""},  // no save buffer: no dialog, no print
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.keys + (r.more.empty() ? std::string() : " " + r.more[0] + " " + r.more[1]));
+    unlink(file.c_str());
+    std::vector<std::string> more{"--printer", file};
+    more.insert(more.end(), r.more.begin(), r.more.end());
+    const runresult run = runkeys("vga", r.keys, more);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(differences(run, before), 0);
+    const std::string got = slurp(file);
+    EXPECT_EQ(decode(bytes(got.begin(), got.end())).events, r.events);
+  }
+  unlink(file.c_str());
   rmdir(dir);
 }
 
