@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -253,12 +254,28 @@ struct windowfrontend : frontend {
 
 windowfrontend* current = nullptr;
 
+// The video drivers worth trying: SDL would otherwise fall back to an
+// invisible offscreen window when there is no display, and Wayland without
+// a runtime folder only prints complaints.
+std::string visibledrivers() {
+  std::string list;
+  bool wayland = std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("XDG_RUNTIME_DIR") != nullptr;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    std::string name = SDL_GetVideoDriver(i);
+    if (name == "offscreen" || name == "dummy" || name == "evdev" || (name == "wayland" && !wayland)) continue;
+    list += (list.empty() ? "" : ",") + name;
+  }
+  return list;
+}
+
 }  // namespace
 
 frontend* openwindow(std::string& error) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // A driver the user names in SDL_VIDEODRIVER is taken as it is.
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, visibledrivers().c_str());
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error = SDL_GetError();
+    error = std::string("no display found (") + SDL_GetError() + ")";
     SDL_Quit();
     return nullptr;
   }
