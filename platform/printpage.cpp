@@ -38,12 +38,12 @@ const int modestep[8] = {
      12,     6,       6,            3,       9,      10,     8,      5,
 };
 
-// Argument bytes of the ESC commands that take a fixed number; everything not
-// listed (ESC @, ESC 0, ESC E, ...) takes none. The commands with data or
-// lists after their arguments (* K L Y Z ^ C D B b & ( ) are handled in
-// escargs below.
-struct escargs_t { uint8_t command, count; };
-const escargs_t escfixed[] = {
+// Argument bytes of the ESC commands that take some; everything not listed
+// (ESC @, ESC 0, ESC E, ...) takes none. What follows the arguments of
+// * K L Y Z ^ & ( (data), D B b (a list up to NUL) and C 0 (one byte more)
+// is taken care of by runescape and pagebyte.
+struct escarg { uint8_t command, count; };
+const escarg escfixed[] = {
   {'3', 1}, {'A', 1}, {'J', 1}, {'j', 1}, {'+', 1}, {'!', 1}, {'-', 1}, {'/', 1},
   {'C', 1}, {'N', 1}, {'Q', 1}, {'R', 1}, {'S', 1}, {'U', 1}, {'W', 1}, {'a', 1},
   {'I', 1}, {'i', 1}, {'k', 1}, {'l', 1}, {'p', 1}, {'q', 1}, {'r', 1}, {'s', 1},
@@ -100,7 +100,7 @@ uint8_t stamps[PHASES][PHASES][STAMP][STAMP];
 bool stamped = false;
 
 int argsof(uint8_t command) {
-  for (const escargs_t& e : escfixed)
+  for (const escarg& e : escfixed)
     if (e.command == command) return e.count;
   return 0;
 }
