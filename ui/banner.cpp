@@ -6,8 +6,9 @@
 #include "ui/ui.hpp"
 
 // The laboratory's name over two Triplex lines, the institute's in the 8 x 8
-// font; at Triplex size 1 the longest line is under 200 pixels wide, so all
-// three stay inside the banner box right of the title in every profile.
+// font. The longest Triplex line inks some 245 pixels in colour and 236 on
+// Hercules, the 8 x 8 line 256: centred on the credit column all three stay
+// inside the banner box and clear of the title in every profile.
 // clang-format off
 static const char* const creditline[3] = {
   "Pracownia Metod",
