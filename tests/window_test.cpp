@@ -191,7 +191,12 @@ TEST(Window, RealKeysDrawWhatTheHeadlessRunDraws) {
     if (k.script != nullptr) script += std::string(" ") + k.script;
   }
 
-  std::vector<std::string> env{"DISPLAY=" + x.display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"};
+  // Under the sanitizer build the system's X, GL and D-Bus libraries that SDL
+  // loads leave allocations behind at exit; the leak check stays on for the
+  // headless run of the same program.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::vector<std::string> env{"DISPLAY=" + x.display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                               std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":detect_leaks=0"};
   pid_t window = spawn({TRENDAL_BINARY, "--keys", typedahead}, dir, env, "window");
   std::string wid = xcommand(x.display, xdotool + " search --sync --onlyvisible --name '^TRENDAL$'");
   ASSERT_FALSE(wid.empty()) << "no window titled TRENDAL; " << slurp(dir + "/window.err");
