@@ -3,8 +3,10 @@
 //
 // A bare file name is looked for in the current directory, as DOS would;
 // when no readable file of that name is there, the copy installed with the
-// program is taken: first the installed data directory, then the directory
-// of the executable (the build tree keeps a copy beside the program).
+// program is taken: first the installed data directory, then share/trendal
+// beside the executable's bin directory (an installation moved, or made with
+// another prefix), then the directory of the executable itself (the build
+// tree keeps a copy beside the program).
 #include "platform/dosfile.hpp"
 
 #include <sys/stat.h>
@@ -47,7 +49,9 @@ std::string hostpath(const char* name) {
   if (readable(installed)) return installed;
 #endif
   std::string dir = executabledir();
-  if (!dir.empty() && readable(dir + "/" + own)) return dir + "/" + own;
+  if (dir.empty()) return own;
+  for (const std::string& candidate : {dir + "/../share/trendal/" + own, dir + "/" + own})
+    if (readable(candidate)) return candidate;
   return own;
 }
 
