@@ -4,6 +4,8 @@
 //
 // C and O take the popup off the screen, draw, and save the area again, so
 // that Esc later restores the new chart and results, not the old screen.
+#include <algorithm>
+
 #include "app/app.hpp"
 #include "approx/approx.hpp"
 #include "platform/graphics.hpp"
@@ -33,8 +35,12 @@ static const menulabel labels[5] = {
 static const int16_t maxdegree = 5;
 // clang-format on
 
+// st is the top the saved area is taken from (saverect from st - 1): the
+// frame's T, unless the first item box, placed up from B, reaches above it.
+// That happens on the 350-line EGA screen only; there the saved area grows
+// to take the box in, so that closing the popup leaves nothing behind.
 struct rect {
-  int16_t l, t, r, b, cx;
+  int16_t l, t, r, b, cx, st;
 };
 static rect menurect() {
   rect m;
@@ -43,6 +49,7 @@ static rect menurect() {
   m.r = scaledpos(static_cast<int16_t>((3 * width) / 4), xscale, 10);
   m.b = scaledpos(height, yscale, -10);
   m.cx = static_cast<int16_t>(5 * (width / 8));
+  m.st = std::min(m.t, scaledpos(m.b, yscale, items[0].top));
   return m;
 }
 
@@ -81,15 +88,15 @@ static void fittingrun() {
 
 void editmenu() {
   const rect m = menurect();
-  const int16_t savetop = static_cast<int16_t>(m.t - 1), saveright = static_cast<int16_t>(m.r + 1);
-  savebuf = saveunder(m.l, m.t, m.r, m.b);
+  const int16_t savetop = static_cast<int16_t>(m.st - 1), saveright = static_cast<int16_t>(m.r + 1);
+  savebuf = saveunder(m.l, m.st, m.r, m.b);
   if (savebuf == nullptr) return;
   draweditmenu();
   for (;;) {
     const int16_t key = readkey();
     switch (key) {
       case 0x1B:
-        restoreunder(m.l, m.t, savebuf);
+        restoreunder(m.l, m.st, savebuf);
         savebuf = nullptr;
         return;
       case 'S':

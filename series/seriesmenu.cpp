@@ -5,6 +5,7 @@
 // Only validated numbers reach the series store: the count stays within
 // 1..20 and every value within 0..10. The texts are converted as decimal
 // numbers only, so "nan", "inf" or hexadecimal forms never become values.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -44,8 +45,12 @@ static const menulabel labels[5] = {
 // clang-format on
 
 // The popup stands 20 design pixels right of and above the Edit menu.
+// st is the top the saved area is taken from (saverect from st - 1): the
+// frame's T, unless the first item box, placed up from B, reaches above it.
+// That happens on the 350-line EGA screen only; there the saved area grows
+// to take the box in, so that closing the popup leaves nothing behind.
 struct rect {
-  int16_t l, t, r, b, cx;
+  int16_t l, t, r, b, cx, st;
 };
 static rect menurect() {
   rect m;
@@ -54,6 +59,7 @@ static rect menurect() {
   m.r = scaledpos(static_cast<int16_t>((3 * width) / 4), xscale, 30);
   m.b = scaledpos(height, yscale, -30);
   m.cx = static_cast<int16_t>(5 * scaledpos(static_cast<int16_t>(width / 8), xscale, 4));
+  m.st = std::min(m.t, scaledpos(m.b, yscale, items[0].top));
   return m;
 }
 
@@ -77,14 +83,14 @@ void drawseriesmenu() {
 
 void seriesmenu() {
   const rect m = menurect();
-  void* buffer = saveunder(m.l, m.t, m.r, m.b);
+  void* buffer = saveunder(m.l, m.st, m.r, m.b);
   if (buffer == nullptr) return;
   drawseriesmenu();
   for (;;) {
     const int16_t key = readkey();
     switch (key) {
       case 0x1B:
-        restoreunder(m.l, m.t, buffer);
+        restoreunder(m.l, m.st, buffer);
         return;
       case 'D':
       case 'd': loadsample(); break;
