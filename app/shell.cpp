@@ -3,6 +3,7 @@
 #include "approx/approx.hpp"
 #include "platform/graphics.hpp"
 #include "platform/keyboard.hpp"
+#include "print/print.hpp"
 #include "series/series.hpp"
 #include "ui/ui.hpp"
 
@@ -43,6 +44,8 @@ int16_t mainloop() {
       case 0x3B00:  // H, h, Alt-H, F1
         helpwindow(colordisplay, width, height, xscale, yscale, "trendal.hlp", "TRENDAL - HELP");
         break;
+      case 0x50:
+      case 0x70: printdialog(colordisplay, width, height, xscale, yscale); break;  // P, p
       default: break;  // keys the menu does not know are ignored
     }
   }
