@@ -15,8 +15,13 @@
 
 namespace {
 
+// Files are named after the running test: ctest runs tests side by side.
+std::string scratch(const std::string& name) {
+  return testing::TempDir() + "trendal_" + testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
+}
+
 std::string writefile(const std::string& name, const std::string& content) {
-  const std::string path = testing::TempDir() + "trendal_" + name;
+  const std::string path = scratch(name);
   std::ofstream(path, std::ios::binary) << content;
   return path;
 }
@@ -149,7 +154,7 @@ std::string slurp(const std::string& path) {
 // Runs the real program through the shell with the given arguments and
 // redirections (paths here hold no quotes).
 outcome runtrendal(const std::string& arguments) {
-  const std::string out = testing::TempDir() + "trendal_fit_out", err = testing::TempDir() + "trendal_fit_err";
+  const std::string out = scratch("out"), err = scratch("err");
   const std::string command =
       std::string("'") + TRENDAL_BINARY + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
   const int raw = std::system(command.c_str());
