@@ -238,6 +238,11 @@ TEST(EditMenu, OtherKeysDoNothing) {
   EXPECT_EQ(differences(edit, keys), 0);
   EXPECT_EQ(keys.beeps, 0);
   EXPECT_FALSE(keys.keysleft);
+  const runresult series = runkeys("vga", "e s");
+  const runresult serieskeys = runkeys("vga", "e s x o c s 1 Tab Enter Up Down Shift-Tab F1 Backspace");
+  EXPECT_EQ(differences(series, serieskeys), 0);
+  EXPECT_EQ(serieskeys.beeps, 0);
+  EXPECT_EQ(serieskeys.npoints, 0);
 }
 
 // A popup whose save buffer cannot be had does not open.
