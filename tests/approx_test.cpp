@@ -2,6 +2,8 @@
 // the exchange solver's pivot rules, term and Q texts, the sample listing.
 #include <gtest/gtest.h>
 
+#include "tests/harness.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -245,15 +247,6 @@ TEST(ResultTexts, SinglePointHasNoError) {
   EXPECT_EQ(qtext(rmserror(coef, 2)), "0.000000 ");
 }
 
-void startscreen(adapterkind a) {
-  detectedadapter = a;
-  colordisplay = 1;
-  xscale = 1.0;
-  yscale = 1.0;
-  initgraphics(colordisplay, xscale, yscale);
-  computelayout();
-}
-
 void fillscreen(uint8_t colour) { std::fill(screen.pixels.begin(), screen.pixels.end(), colour); }
 
 // The results table shows each block's texts at the positions of its grid:
@@ -276,7 +269,7 @@ TEST(ResultsTable, BlocksLandAtTheirPositions) {
   };
   // clang-format on
   for (const row& r : rows) {
-    startscreen(r.adapter);
+    startprofile(r.adapter);
     setsample();
     buildpowers();
     for (int16_t n = 1; n <= 5; n++) {
@@ -311,7 +304,7 @@ TEST(ResultsTable, BlocksLandAtTheirPositions) {
 // and touches nothing outside the results blocks.
 TEST(ResultsTable, ClearingRemovesEveryText) {
   for (adapterkind a : {adapterkind::vga, adapterkind::herc}) {
-    startscreen(a);
+    startprofile(a);
     SCOPED_TRACE(a == adapterkind::vga ? "colour" : "Hercules");
     const uint8_t backdrop = static_cast<uint8_t>(7 * colordisplay);
     fillscreen(backdrop);

@@ -3,6 +3,8 @@
 // patterns by column, and where the point discs sit.
 #include <gtest/gtest.h>
 
+#include "tests/harness.hpp"
+
 #include <algorithm>
 #include <set>
 #include <string>
@@ -14,15 +16,6 @@
 #include "platform/graphics.hpp"
 
 namespace {
-
-void startprofile(adapterkind a) {
-  detectedadapter = a;
-  colordisplay = 1;
-  xscale = 1.0;
-  yscale = 1.0;
-  initgraphics(colordisplay, xscale, yscale);
-  computelayout();
-}
 
 struct pixel {
   int x, y, colour;

@@ -247,11 +247,7 @@ TEST(EditMenu, OtherKeysDoNothing) {
 
 // A popup whose save buffer cannot be had does not open.
 TEST(EditMenu, NoMemoryForTheBufferKeepsThePopupShut) {
-  detectedadapter = adapterkind::vga;
-  colordisplay = 1;
-  xscale = yscale = 1.0;
-  initgraphics(colordisplay, xscale, yscale);
-  computelayout();
+  startprofile(adapterkind::vga);
   const long editbytes = imagesize(310, 319, 491, 470), seriesbytes = imagesize(330, 299, 511, 450);
 
   const runresult none = runkeys("vga", "e s d o", {"--heap", std::to_string(editbytes - 1)});

@@ -5,6 +5,8 @@
 // stands at that moment.
 #include <gtest/gtest.h>
 
+#include "tests/harness.hpp"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -22,15 +24,6 @@ namespace {
 // clang-format off
 const int16_t fieldx = 203, fieldy = 117;   // odd place, so cell offsets show
 // clang-format on
-
-void startadapter(adapterkind a) {
-  detectedadapter = a;
-  colordisplay = 1;
-  xscale = 1.0;
-  yscale = 1.0;
-  initgraphics(colordisplay, xscale, yscale);
-  computelayout();
-}
 
 int16_t backdrop() { return static_cast<int16_t>(7 * colordisplay); }
 
@@ -105,7 +98,7 @@ TEST(FieldEditor, EditsAtTheEndAndReturnsTheEndingKey) {
     {"any printable text is taken",       "2.5",  3, "n a n Enter",                                "nan",   0x0D,   0},
   };
   // clang-format on
-  startadapter(adapterkind::vga);
+  startprofile(adapterkind::vga);
   for (const row& r : rows) {
     const outcome o = typeinto(r.initial, r.maxlength, r.keys);
     EXPECT_FALSE(o.ranout) << r.name;
@@ -149,7 +142,7 @@ TEST(FieldEditor, ScreenShowsTextAndCursorOnly) {
   };
   // clang-format on
   for (const row& r : rows) {
-    startadapter(r.adapter);
+    startprofile(r.adapter);
     fillbackdrop();
     const outcome o = typeinto(r.initial, 3, r.keys, r.vjust);
     EXPECT_EQ(o.ranout, std::string(r.shown) != "") << r.name;

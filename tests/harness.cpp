@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/app.hpp"
 #include "approx/approx.hpp"
 #include "platform/adapter.hpp"
 #include "platform/host.hpp"
@@ -123,6 +124,15 @@ runresult runkeys(const std::string& adapter, const std::string& keys, const std
   std::vector<std::string> args{"--adapter", adapter, "--keys", keys};
   args.insert(args.end(), more.begin(), more.end());
   return runprogram(args);
+}
+
+void startprofile(adapterkind a) {
+  detectedadapter = a;
+  colordisplay = 1;
+  xscale = 1.0;
+  yscale = 1.0;
+  initgraphics(colordisplay, xscale, yscale);
+  computelayout();
 }
 
 long differences(const runresult& a, const runresult& b) {

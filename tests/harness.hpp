@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/adapter.hpp"
+
 struct runresult {
   int status = -1;
   std::string out, err;  // standard output and error
@@ -26,6 +28,10 @@ runresult runprogram(const std::vector<std::string>& args);
 // The same with an adapter and a key script.
 runresult runkeys(const std::string& adapter, const std::string& keys,
                   const std::vector<std::string>& more = {});
+
+// In-process: the adapter a, its display profile and the layout, as the
+// program's start-up leaves them.
+void startprofile(adapterkind a);
 
 // Pixels that differ between two screens of the same size (-1 if the sizes differ).
 long differences(const runresult& a, const runresult& b);

@@ -332,11 +332,7 @@ TEST(HelpWindow, NoMemory) {
 // A file that cannot be opened at all: the window waits for Esc (the key is
 // read, not left for the main menu) and puts everything back.
 TEST(HelpWindow, MissingFileWaitsForEsc) {
-  detectedadapter = adapterkind::vga;
-  colordisplay = 1;
-  xscale = yscale = 1.0;
-  initgraphics(colordisplay, xscale, yscale);
-  computelayout();
+  startprofile(adapterkind::vga);
   for (int16_t y = 0; y < height; ++y) putpixel(static_cast<int16_t>(y % width), y, LIGHTRED);
   const std::vector<uint8_t> before = screen.pixels;
   const int64_t heap = heapused();
@@ -401,11 +397,7 @@ TEST(HelpFile, FitsTheWindowAndNamesTheKeys) {
   for (unsigned char c : text) odd += !(c == '\n' || (c >= 0x20 && c < 0x7F));
   EXPECT_EQ(odd, 0) << "bytes other than printable ASCII and LF";
   for (adapterkind a : {adapterkind::vga, adapterkind::herc}) {
-    detectedadapter = a;
-    colordisplay = 1;
-    xscale = yscale = 1.0;
-    initgraphics(colordisplay, xscale, yscale);
-    computelayout();
+    startprofile(a);
     const helpgeometry& g = a == adapterkind::vga ? profiles[0] : profiles[1];
     for (const auto& l : lines) {
       bool heading = !l.empty() && l[0] == '*';

@@ -8,15 +8,6 @@
 
 namespace {
 
-void startprofile(adapterkind a) {
-  detectedadapter = a;
-  colordisplay = 1;
-  xscale = 1.0;
-  yscale = 1.0;
-  initgraphics(colordisplay, xscale, yscale);
-  computelayout();
-}
-
 TEST(Layout, FieldsOfEachAdapter) {
   struct row {
     const char* name;

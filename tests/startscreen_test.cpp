@@ -531,10 +531,7 @@ TEST(DataTable, ShowsASeriesGivenOnTheCommandLine) {
 // In-process: a lower count blanks the rows beyond it, whose values stay in
 // the store and come back when the count is raised again.
 TEST(DataTable, LoweringTheCountBlanksTheRowsBeyond) {
-  detectedadapter = adapterkind::vga;
-  colordisplay = 1, xscale = 1.0, yscale = 1.0;
-  initgraphics(colordisplay, xscale, yscale);
-  computelayout();
+  startprofile(adapterkind::vga);
   std::fill(screen.pixels.begin(), screen.pixels.end(), uint8_t{7});
   drawpanels();
   const float t[5] = {1, 2, 3, 4, 5}, y[5] = {9, 8, 7, 6, 5.5f};
