@@ -19,70 +19,26 @@
 #include "ui/ui.hpp"
 
 // clang-format off
+static const char* const menutexts[5] = {"Seria pomiarowa", "Liczba pomiarow", "Punkty pomiarowe",
+                                         "Dane przykladowe", "Esc"};
 static const char blank2[] = "\xDB\xDB";          // the count field
 static const char blank4[] = "\xDB\xDB\xDB\xDB";  // a value cell, "%4.1f" wide
 static const int16_t maxcount = 20;
 static const float   maxvalue = 10;
-
-// The menu's boxes: offsets in design pixels from the popup's edges (x from
-// L and R, y from B; the title bar from T), topcolor and fillcolor.
-struct menubox { float left, right, top, bottom; int16_t topcolor, fillcolor; };
-static const menubox items[4] = {
-  //  from L   from R  from B  from B   top  fill
-  {   10,     -10,    -120,   -100,    12,  3 },   // "Liczba pomiarow"
-  {   10,     -10,    -90,    -70,     12,  3 },   // "Punkty pomiarowe"
-  {   10,     -10,    -60,    -40,     12,  3 },   // "Dane przykladowe"
-  {   -24,    24,     -30,    -10,     12,  3 },   // "Esc", from cx
-};
-struct menulabel { float y; bool fromtop; const char* text; };
-static const menulabel labels[5] = {
-  { 11,   true,  "Seria pomiarowa" },
-  { -110, false, "Liczba pomiarow" },
-  { -80,  false, "Punkty pomiarowe" },
-  { -50,  false, "Dane przykladowe" },
-  { -20,  false, "Esc" },
-};
 // clang-format on
 
 // The popup stands 20 design pixels right of and above the Edit menu.
-// st is the top the saved area is taken from (saverect from st - 1): the
-// frame's T, unless the first item box, placed up from B, reaches above it.
-// That happens on the 350-line EGA screen only; there the saved area grows
-// to take the box in, so that closing the popup leaves nothing behind.
-struct rect {
-  int16_t l, t, r, b, cx, st;
-};
-static rect menurect() {
-  rect m;
-  m.l = scaledpos(static_cast<int16_t>(width / 2), xscale, 10);
-  m.t = scaledpos(static_cast<int16_t>((2 * height) / 3), yscale, -20);
-  m.r = scaledpos(static_cast<int16_t>((3 * width) / 4), xscale, 30);
-  m.b = scaledpos(height, yscale, -30);
-  m.cx = static_cast<int16_t>(5 * scaledpos(static_cast<int16_t>(width / 8), xscale, 4));
-  m.st = std::min(m.t, scaledpos(m.b, yscale, items[0].top));
-  return m;
+static menurect menuplace() {
+  return placemenu(scaledpos(static_cast<int16_t>(width / 2), xscale, 10),
+                   scaledpos(static_cast<int16_t>((2 * height) / 3), yscale, -20),
+                   scaledpos(static_cast<int16_t>((3 * width) / 4), xscale, 30), scaledpos(height, yscale, -30),
+                   static_cast<int16_t>(5 * scaledpos(static_cast<int16_t>(width / 8), xscale, 4)));
 }
 
-void drawseriesmenu() {
-  const rect m = menurect();
-  drawpanel(colordisplay, m.l, m.r, m.t, m.b, colordisplay, 2, 15);
-  drawpanel(colordisplay, m.l, static_cast<int16_t>(m.r - 1), static_cast<int16_t>(m.t + 1),
-            scaledpos(m.t, yscale, 20), colordisplay, 7, 1);
-  for (int16_t n = 0; n < 4; n++) {
-    const menubox& i = items[n];
-    const bool button = n == 3;
-    drawpanel(colordisplay, scaledpos(button ? m.cx : m.l, xscale, i.left),
-              scaledpos(button ? m.cx : m.r, xscale, i.right), scaledpos(m.b, yscale, i.top),
-              scaledpos(m.b, yscale, i.bottom), colordisplay, i.topcolor, i.fillcolor);
-  }
-  settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
-  for (const menulabel& l : labels)
-    drawlabel(colordisplay, m.cx, scaledpos(l.fromtop ? m.t : m.b, yscale, l.y), 0, 1, 15, CENTER_TEXT,
-              VCENTER_TEXT, l.text);
-}
+void drawseriesmenu() { drawmenu(menuplace(), menutexts); }
 
 void seriesmenu() {
-  const rect m = menurect();
+  const menurect m = menuplace();
   void* buffer = saveunder(m.l, m.st, m.r, m.b);
   if (buffer == nullptr) return;
   drawseriesmenu();

@@ -16,6 +16,15 @@ void* saveunder(int16_t left, int16_t top, int16_t right, int16_t bottom);
 // Puts a saved area back at (left, top - 1) and frees its buffer.
 void restoreunder(int16_t left, int16_t top, void* buffer);
 
+// The menu popups' shared layout (Edit menu, series menu): frame L..R x T..B,
+// title bar, three item boxes and an Esc button, texts centred on cx. st is
+// the top from which the area under the popup is saved.
+struct menurect {
+  int16_t l, t, r, b, cx, st;
+};
+menurect placemenu(int16_t l, int16_t t, int16_t r, int16_t b, int16_t cx);
+void drawmenu(const menurect& m, const char* const texts[5]);  // title, three items, "Esc"
+
 void drawbanner(int16_t colorflag, int16_t width, int16_t height, double xscale, double yscale,
                 const char* title);
 void drawmenubar(int16_t colorflag, int16_t width, int16_t height, double xscale, double yscale);
