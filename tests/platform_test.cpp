@@ -78,7 +78,9 @@ TEST(Images, SaveRestoresEveryPixelOfItsRectangle) {
     for (int y = 21; y <= 55; ++y)
       for (int x = 13; x <= 41; ++x)
         ASSERT_EQ(screen.pixels[y * screen.width + x], before[y * screen.width + x]) << x << "," << y;
-    if (a == adapterkind::herc) EXPECT_LE(*std::max_element(before.begin(), before.end()), 1);
+    if (a == adapterkind::herc) {
+      EXPECT_LE(*std::max_element(before.begin(), before.end()), 1);
+    }
   }
 }
 

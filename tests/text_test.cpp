@@ -183,7 +183,9 @@ TEST(StrokedFont, BoxRunsFromAboveTheCapitalsToTheBaseline) {
     drawn(100, 100, "E");
     box e = inked();
     EXPECT_GT(e.top, 100) << "font " << font;
-    if (font == SMALL_FONT) EXPECT_EQ(e.top, 102);
+    if (font == SMALL_FONT) {
+      EXPECT_EQ(e.top, 102);
+    }
     EXPECT_EQ(e.bottom, 100 + h - 1) << "font " << font;
     EXPECT_GE(e.left, 100) << "font " << font;
     EXPECT_LT(e.right, 100 + textwidth("E")) << "font " << font;
