@@ -62,9 +62,6 @@ static bool printable(uint16_t colour) { return colour != BLACK && colour != LIG
 
 // trunc(a + s x c) with the single-precision design constant c, in extended
 // precision, truncated once at the end.
-static int16_t offset(int16_t a, double s, float c) {
-  return trunc16(static_cast<long double>(a) + static_cast<long double>(s) * static_cast<long double>(c));
-}
 
 uint8_t lowbyte(uint16_t n) { return static_cast<uint8_t>(n & 0xFF); }
 uint8_t highbyte(uint16_t n) { return static_cast<uint8_t>(n >> 8); }
@@ -143,7 +140,7 @@ int printbands() {
 
 int printimage(double yscale) {
   printmaxx = getmaxx();
-  printmaxy = offset(getmaxy(), -yscale, MENUSTRIP);
+  printmaxy = scaledpos(getmaxy(), yscale, -MENUSTRIP);
   prnopen();
   printabort = 0;
   const int result = printformat <= 0 ? printrotated() : printbands();
@@ -167,14 +164,14 @@ void printdialog(int16_t colorflag, int16_t width, int16_t height, double xscale
   if (buffer == nullptr) return;
 
   drawpanel(colorflag, left, right, top, bottom, colorflag, GREEN, WHITE);
-  drawpanel(colorflag, offset(cx, -xscale, 24.0f), offset(cx, xscale, 24.0f), offset(bottom, -yscale, 32.0f),
-            offset(bottom, -yscale, 10.0f), colorflag, LIGHTRED, CYAN);
+  drawpanel(colorflag, scaledpos(cx, xscale, -24.0f), scaledpos(cx, xscale, 24.0f), scaledpos(bottom, yscale, -32.0f),
+            scaledpos(bottom, yscale, -10.0f), colorflag, LIGHTRED, CYAN);
   settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
-  drawlabel(colorflag, cx, offset(bottom, -yscale, 21.0f), BLACK, BLUE, WHITE, CENTER_TEXT, VCENTER_TEXT, "Esc");
-  drawlabel(colorflag, cx, offset(top, yscale, 15.0f), BLACK, WHITE, BLUE, CENTER_TEXT, VCENTER_TEXT,
+  drawlabel(colorflag, cx, scaledpos(bottom, yscale, -21.0f), BLACK, BLUE, WHITE, CENTER_TEXT, VCENTER_TEXT, "Esc");
+  drawlabel(colorflag, cx, scaledpos(top, yscale, 15.0f), BLACK, WHITE, BLUE, CENTER_TEXT, VCENTER_TEXT,
             "Wybierz format wydruku:");
-  drawlabel(colorflag, cx, offset(top, yscale, 34.0f), BLACK, WHITE, BLUE, CENTER_TEXT, VCENTER_TEXT, "1. A4");
-  drawlabel(colorflag, cx, offset(top, yscale, 47.0f), BLACK, WHITE, BLUE, CENTER_TEXT, VCENTER_TEXT, "2. A5");
+  drawlabel(colorflag, cx, scaledpos(top, yscale, 34.0f), BLACK, WHITE, BLUE, CENTER_TEXT, VCENTER_TEXT, "1. A4");
+  drawlabel(colorflag, cx, scaledpos(top, yscale, 47.0f), BLACK, WHITE, BLUE, CENTER_TEXT, VCENTER_TEXT, "2. A5");
 
   // An extended key's 0 and scan code are tested like any character.
   for (;;) {
