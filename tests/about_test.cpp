@@ -3,8 +3,11 @@
 // it, and the screen comes back exactly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "platform/adapter.hpp"
 #include "platform/graphics.hpp"
 #include "tests/harness.hpp"
 
@@ -78,6 +81,61 @@ TEST(AboutBox, GeometryOfEachAdapter) {
       EXPECT_EQ(count(s, g.inner.l + 2, y + 4, g.inner.r - 1, y + 4, ink), 0) << "below line " << k + 1;
       EXPECT_EQ(count(s, g.inner.l + 2, y - 5, g.inner.l + 4, y + 3, ink), 0) << "line " << k + 1 << " left";
       EXPECT_EQ(count(s, g.inner.r - 3, y - 5, g.inner.r - 1, y + 3, ink), 0) << "line " << k + 1 << " right";
+    }
+  }
+}
+
+// Each credit line pixel for pixel: its text drawn in-process at (cx, y),
+// centred both ways, on the inner panel's white (dark on Hercules), the base
+// copy and then in colour the blue copy one pixel right and up.
+TEST(AboutBox, CreditLinesAsTheirLabelsDrawThem) {
+  struct creditline {
+    const char* text;
+    int16_t base;
+  };
+  // clang-format off
+  const creditline lines[8] = {
+    {"Instytut Pomiarow i Aproksymacji",  WHITE},   // institute
+    {"Uczelnia Otwarta projektu TRENDAL", WHITE},   // university
+    {"ul. Najmniejszych Kwadratow 2",     WHITE},   // street address
+    {"00-000 Wielomianowo",               WHITE},   // postal code and city
+    {"Wydzial Matematyki Stosowanej",     WHITE},   // department
+    {"PRACOWNIA METOD NUMERYCZNYCH",      YELLOW},  // laboratory, in capitals
+    {"Opracowanie: zespol TRENDAL",       WHITE},   // author credit
+    {"tel. (00) 000-00-00",               WHITE},   // telephone
+  };
+  const adapterkind kinds[3] = {adapterkind::vga, adapterkind::ega, adapterkind::herc};
+  // clang-format on
+  for (int a = 0; a < 3; ++a) {
+    const aboutgeometry& g = adapters[a];
+    const runresult s = runkeys(g.adapter, "A");
+    ASSERT_EQ(s.status, 0) << s.err;
+    const uint8_t ground = g.colour ? WHITE : 0;
+    for (int k = 0; k < 8; ++k) {
+      SCOPED_TRACE(std::string(g.adapter) + " line " + std::to_string(k + 1));
+      detectedadapter = kinds[a];
+      int16_t d = DETECT, m = 0;
+      initgraph(&d, &m, "");
+      std::fill(screen.pixels.begin(), screen.pixels.end(), ground);
+      settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
+      settextjustify(CENTER_TEXT, VCENTER_TEXT);
+      setcolor(lines[k].base);
+      outtextxy(static_cast<int16_t>(g.cx), static_cast<int16_t>(g.lines[k]), lines[k].text);
+      if (g.colour) {
+        setcolor(BLUE);
+        outtextxy(static_cast<int16_t>(g.cx + 1), static_cast<int16_t>(g.lines[k] - 1), lines[k].text);
+      }
+      const std::vector<uint8_t> want = screen.pixels;
+      // The line's band: its eight rows and the top copy's row above them.
+      long wrong = 0, inked = 0;
+      for (int y = g.lines[k] - 5; y <= g.lines[k] + 3; ++y)
+        for (int x = g.inner.l + 2; x <= g.inner.r - 1; ++x) {
+          const uint8_t w = want[static_cast<size_t>(y) * s.width + x];
+          wrong += s.at(x, y) != w;
+          inked += w != ground;
+        }
+      EXPECT_GT(inked, 0);
+      EXPECT_EQ(wrong, 0);
     }
   }
 }

@@ -28,7 +28,7 @@ const creditline credits[8] = {
   {45,    WHITE,     "Wydzial Matematyki Stosowanej"},     // department
   {51,    YELLOW,    "PRACOWNIA METOD NUMERYCZNYCH"},      // laboratory, in capitals
   {56,    WHITE,     "Opracowanie: zespol TRENDAL"},       // author credit
-  {59,    WHITE,     "Kontakt: trendal@localhost"},        // contact
+  {59,    WHITE,     "tel. (00) 000-00-00"},               // telephone
 };
 // clang-format on
 
