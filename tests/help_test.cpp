@@ -383,7 +383,8 @@ TEST(HelpWindow, FallsBackToTheInstalledCopy) {
 }
 
 // The shipped help file: plain ASCII with LF line ends, within the viewer's
-// limits, every line inside the text area in both profiles, every menu's keys.
+// limits, every line inside the text area in both profiles, every menu's keys
+// and where the printout goes.
 TEST(HelpFile, FitsTheWindowAndNamesTheKeys) {
   const std::string text = slurp(TRENDAL_SOURCE_DIR "/share/trendal.hlp");
   ASSERT_FALSE(text.empty());
@@ -406,7 +407,9 @@ TEST(HelpFile, FitsTheWindowAndNamesTheKeys) {
     }
   }
   for (const char* key : {"PgUp", "PgDn", "Esc", "F1", "Alt-H", "Tab", "Shift-Tab", "Enter", "Up", "Down",
-                          "Backspace", "KONIEC PRACY", "A4", "A5", "ESC/P", "0..10", "1..20", "a0", "Q"})
+                          "Backspace", "KONIEC PRACY", "A4", "A5", "ESC/P", "0..10", "1..20", "a0", "Q",
+                          // the printer devices the job goes to, and the options that name another
+                          "/dev/usb/lp0", "/dev/lp0", "--printer", "--print-command"})
     EXPECT_NE(text.find(key), std::string::npos) << key;
 }
 
