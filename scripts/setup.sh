@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev libcairo2-dev zlib1g-dev
           console-setup-linux hershey-fonts-data libcli11-dev)
 if [ "${1:-}" = "--test" ]; then
-  packages+=(libgtest-dev libbenchmark-dev xvfb xauth xdotool netpbm poppler-utils)
+  packages+=(libgtest-dev libbenchmark-dev xvfb xdotool netpbm poppler-utils)
 fi
 missing=()
 for p in "${packages[@]}"; do
