@@ -3,6 +3,7 @@
 // --screenshot), then runs the program.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -32,7 +33,18 @@ int hostmain(int argc, char** argv) {
   app.add_option("--print-command", printcommand, "send each print job to this command's standard input");
   app.add_option("--mono", mono, "colour of lit Hercules pixels")
       ->check(CLI::IsMember({"white", "green", "amber"}));
-  app.add_option("--heap", heap, "far-heap limit in bytes")->check(CLI::NonNegativeNumber);
+  // Decimal digits only, leading zeros dropped so that the conversion does
+  // not take 010 for octal; the library's own range check would print its
+  // bound, a number of some three hundred digits.
+  app.add_option("--heap", heap, "far-heap limit in bytes")
+      ->transform(CLI::Validator(
+          [](std::string& s) {
+            if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos)
+              return "a byte count of 0 or more, not " + s;
+            s.erase(0, std::min(s.find_first_not_of('0'), s.size() - 1));
+            return std::string();
+          },
+          "BYTES"));
   app.add_option("--series", series, "start with the points of this file");
   app.add_option("--fit", fit, "no screen: fit degrees 1..5 to the points of this file ('-' = stdin) and print the results");
   app.set_version_flag("--version", std::string("trendal ") + TRENDAL_VERSION);

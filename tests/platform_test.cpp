@@ -1,5 +1,5 @@
 // The emulated PC: key words, the keyboard queue, image save and restore,
-// clipping and the far heap.
+// clipping, the far heap and its limit on the command line.
 #include <gtest/gtest.h>
 
 #include "platform/adapter.hpp"
@@ -8,6 +8,7 @@
 #include "platform/host.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/keyscript.hpp"
+#include "tests/harness.hpp"
 
 namespace {
 
@@ -140,6 +141,29 @@ TEST(FarHeap, LimitRefusesAndFreeingGivesBack) {
   EXPECT_NE(b, nullptr);
   farfree(b);
   setheaplimit(-1);
+}
+
+// The limit is a decimal byte count: a leading zero does not make it octal.
+// The quit confirmation's buffer (some 10600 bytes on VGA) fits under 20000
+// and not under 8192, which is what 020000 would be in octal.
+TEST(FarHeap, LimitOnTheCommandLineIsDecimal) {
+  struct row {
+    const char* limit;
+    bool opens;
+  };
+  const row rows[] = {{"20000", true}, {"020000", true}, {"8192", false}, {"0008192", false}};
+  const runresult base = runkeys("vga", "");
+  for (const row& r : rows) {
+    const runresult s = runkeys("vga", "Esc", {"--heap", r.limit});
+    EXPECT_EQ(s.status, 0) << r.limit << ": " << s.err;
+    EXPECT_EQ(differences(s, base) != 0, r.opens) << r.limit;
+  }
+  for (const char* bad : {"-5", "0x4000", "1e4", "12k", ""}) {
+    const runresult s = runprogram({"--heap", bad});
+    EXPECT_EQ(s.status, 2) << bad;
+    EXPECT_NE(s.err.find("--heap: a byte count of 0 or more"), std::string::npos) << bad << ": " << s.err;
+    EXPECT_LT(s.err.size(), 120u) << bad << ": " << s.err;
+  }
 }
 
 }  // namespace
