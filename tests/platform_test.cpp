@@ -1,6 +1,11 @@
 // The emulated PC: key words, the keyboard queue, image save and restore,
-// clipping, the far heap and its limit on the command line.
+// clipping, the far heap and its limit on the command line, screenshots.
 #include <gtest/gtest.h>
+#include <png.h>
+
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "platform/adapter.hpp"
 #include "platform/farheap.hpp"
@@ -16,6 +21,15 @@ void start(adapterkind a) {
   detectedadapter = a;
   int16_t d = DETECT, m = 0;
   initgraph(&d, &m, "");
+}
+
+TEST(KeyScript, EveryPrintableCharacterIsAKey) {
+  for (int c = 0x21; c <= 0x7E; ++c) {
+    auto w = keytoken(std::string(1, static_cast<char>(c)));
+    ASSERT_TRUE(w.has_value()) << static_cast<char>(c);
+    EXPECT_EQ(*w & 0xFF, c) << static_cast<char>(c);
+    EXPECT_NE(*w >> 8, 0) << static_cast<char>(c);
+  }
 }
 
 TEST(KeyScript, TokensGiveBiosKeyWords) {
@@ -164,6 +178,75 @@ TEST(FarHeap, LimitOnTheCommandLineIsDecimal) {
     EXPECT_NE(s.err.find("--heap: a byte count of 0 or more"), std::string::npos) << bad << ": " << s.err;
     EXPECT_LT(s.err.size(), 120u) << bad << ": " << s.err;
   }
+}
+
+// The screenshot holds the stored colour numbers as palette indices, 8 bits
+// a pixel, and the pixel shape of a 4:3 monitor.
+TEST(Screenshot, IndexedWithItsPaletteAndPixelAspect) {
+  struct row {
+    const char* name;
+    adapterkind kind;
+    monocolour mono;
+    int colours;
+    uint32_t lit;  // RGB of index 1
+    png_uint_32 perx, pery;
+  };
+  // clang-format off
+  const row rows[] = {
+    {"VGA",            adapterkind::vga,  monocolour::white, 16, 0x0000AA, 1,  1},
+    {"EGA",            adapterkind::ega,  monocolour::white, 16, 0x0000AA, 48, 35},
+    {"Hercules amber", adapterkind::herc, monocolour::amber, 2,  0xFFB000, 45, 29},
+  };
+  // clang-format on
+  const std::string path = "/tmp/trendal-shot-" + std::to_string(getpid()) + ".png";
+  for (const row& r : rows) {
+    start(r.kind);
+    monochrome = r.mono;
+    putpixel(3, 1, 14);
+    putpixel(getmaxx(), getmaxy(), 1);
+    setbkcolor(7);  // colour 0 stays index 0
+    ASSERT_TRUE(writescreenshot(path)) << r.name;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr) << r.name;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, f);
+    png_read_info(png, info);
+    EXPECT_EQ(png_get_color_type(png, info), PNG_COLOR_TYPE_PALETTE) << r.name;
+    EXPECT_EQ(png_get_bit_depth(png, info), 8) << r.name;
+    EXPECT_EQ(static_cast<int>(png_get_image_width(png, info)), screen.width) << r.name;
+    EXPECT_EQ(static_cast<int>(png_get_image_height(png, info)), screen.height) << r.name;
+    png_colorp palette = nullptr;
+    int n = 0;
+    png_get_PLTE(png, info, &palette, &n);
+    ASSERT_EQ(n, r.colours) << r.name;
+    auto rgb = [&](int i) { return uint32_t{palette[i].red} << 16 | palette[i].green << 8 | palette[i].blue; };
+    EXPECT_EQ(rgb(0), 0x000000u) << r.name;
+    EXPECT_EQ(rgb(1), r.lit) << r.name;
+    if (r.colours == 16) {
+      EXPECT_EQ(rgb(7), 0xAAAAAAu) << r.name;
+      EXPECT_EQ(rgb(14), 0xFFFF55u) << r.name;
+    }
+    png_uint_32 px = 0, py = 0;
+    int unit = -1;
+    ASSERT_NE(png_get_pHYs(png, info, &px, &py, &unit), 0u) << r.name;
+    EXPECT_EQ(px, r.perx) << r.name;
+    EXPECT_EQ(py, r.pery) << r.name;
+    EXPECT_EQ(unit, PNG_RESOLUTION_UNKNOWN) << r.name;
+    std::vector<uint8_t> rowbytes(png_get_rowbytes(png, info));
+    for (int y = 0; y < screen.height; ++y) {
+      png_read_row(png, rowbytes.data(), nullptr);
+      if (y == 1) {
+        EXPECT_EQ(rowbytes[3], r.colours == 16 ? 14 : 1) << r.name;
+      }
+    }
+    EXPECT_EQ(rowbytes[static_cast<size_t>(screen.width) - 1], 1) << r.name;
+    EXPECT_EQ(rowbytes[0], 0) << r.name;
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+  }
+  monochrome = monocolour::white;
+  unlink(path.c_str());
 }
 
 }  // namespace
