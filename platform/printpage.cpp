@@ -165,6 +165,8 @@ bool writepng(const std::string& file) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   bool ok = false;
+  // Outside the setjmp block: a write error longjmps out of it, past no destructor.
+  std::vector<png_byte> line(static_cast<size_t>(SHEETW));
   if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
     png_init_io(png, f);
     png_set_IHDR(png, info, static_cast<png_uint_32>(SHEETW), static_cast<png_uint_32>(SHEETH), 8,
@@ -174,7 +176,6 @@ bool writepng(const std::string& file) {
     // Mostly white paper: the fastest deflate loses little on it.
     png_set_compression_level(png, 1);
     png_write_info(png, info);
-    std::vector<png_byte> line(static_cast<size_t>(SHEETW));
     for (int y = 0; y < SHEETH; ++y) {
       const uint8_t* a = &ink[static_cast<size_t>(y) * SHEETW];
       for (int x = 0; x < SHEETW; ++x) line[static_cast<size_t>(x)] = static_cast<png_byte>(255 - a[x]);

@@ -142,10 +142,14 @@ int printimage(double yscale) {
   printmaxx = getmaxx();
   printmaxy = scaledpos(getmaxy(), yscale, -MENUSTRIP);
   prnopen();
+  // The job is ended however the routine is left: a run that ends during it
+  // (the window closed at a keyboard poll) still hands over what was sent.
+  struct jobend {
+    ~jobend() { prnclose(); }
+  } end;
   printabort = 0;
   const int result = printformat <= 0 ? printrotated() : printbands();
   setlinespacing(CLOSING);
-  prnclose();
   return result;
 }
 

@@ -635,6 +635,81 @@ TEST(PrintedPage, PngAndPdfPagesShowTheDotsOfTheStream) {
   rmdir(dir);
 }
 
+// A page that cannot be written (the disk is full) loses its sheet and
+// nothing else: the job ends, and the next job of the run writes its page.
+TEST(PrintedPage, AFullDiskLosesOnlyItsSheet) {
+  char dir[] = "/tmp/trendal-full-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string full = std::string(dir) + "/full.png";
+  ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
+  start(adapterkind::vga);
+  drawnoise(0);
+  const bytes s = printtosink(0);
+  printbytes(full, s);
+  const std::string png = std::string(dir) + "/next.png";
+  printbytes(png, s);
+  EXPECT_EQ(readpng(png).w, 1786);
+  for (const std::string& f : {full, pagefile(full, 2), png}) unlink(f.c_str());
+  rmdir(dir);
+}
+
+// A front end whose window is closed while a job is being printed: the
+// keyboard poll after the given line ends the run.
+struct closingfront : frontend {
+  int polls = 0, closeat = 0;
+  bool waitkey() override { return false; }
+  void pollkeys() override {
+    if (++polls == closeat) throw runended{0};
+  }
+};
+
+TEST(Hardcopy, ARunEndedDuringAJobStillEndsTheJob) {
+  char dir[] = "/tmp/trendal-cut-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string png = std::string(dir) + "/cut.png", piped = std::string(dir) + "/piped.prn";
+  start(adapterkind::vga);
+  drawnoise(0);
+  struct row {
+    const char* name;
+    std::string path, command;
+  };
+  const row rows[] = {
+      {"page", png, ""},
+      {"command", "", "sort -o " + piped},  // writes its output only at the end of its input
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    setprinterpath(r.path);
+    setprintcommand(r.command);
+    closingfront front;
+    front.closeat = 3;  // the run ends at the poll after the third A4 line
+    setfrontend(&front);
+    bool ended = false;
+    try {
+      printscreen(0, yscale);
+    } catch (const runended&) {
+      ended = true;
+    }
+    setfrontend(nullptr);
+    ASSERT_TRUE(ended);
+    if (r.command.empty()) {
+      // the sheet leaves the printer with the three lines printed on it
+      const image im = readpng(png);
+      EXPECT_EQ(im.w, 1786);
+      EXPECT_TRUE(std::any_of(im.grey.begin(), im.grey.end(), [](uint8_t g) { return g < 40; }));
+    } else {
+      // the command's input was closed after what was sent (ESC 3 24 and
+      // three lines), and the command has ended
+      EXPECT_EQ(slurp(piped).size(), 3u + 3u * (5u + 438u + 34u));
+    }
+  }
+  setprintcommand("");
+  setprinterpath("");
+  unlink(png.c_str());
+  unlink(piped.c_str());
+  rmdir(dir);
+}
+
 TEST(Hardcopy, ThroughTheProgramsPrintKey) {
   char dir[] = "/tmp/trendal-run-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
