@@ -1,4 +1,4 @@
-// The graphics adapter: a BGI-style drawing interface over a plain framebuffer.
+// The graphics adapter: the PC graphics library's drawing calls over a plain framebuffer.
 //
 // The program draws only through these calls. The framebuffer holds one colour
 // number per pixel; on the Hercules adapter every colour other than 0 is stored
