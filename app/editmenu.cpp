@@ -38,9 +38,19 @@ static void fittingrun() {
   plotpoints();
 }
 
+// Takes the popup off the screen, lets draw change what lies beneath, then
+// saves the new area into the same buffer and puts the popup back, so that
+// Esc later restores what draw left.
+static void redrawunder(const menurect& m, void (*draw)()) {
+  const int16_t savetop = static_cast<int16_t>(m.st - 1), saveright = static_cast<int16_t>(m.r + 1);
+  putimage(m.l, savetop, savebuf, COPY_PUT);
+  draw();
+  getimage(m.l, savetop, saveright, m.b, savebuf);
+  draweditmenu();
+}
+
 void editmenu() {
   const menurect m = menuplace();
-  const int16_t savetop = static_cast<int16_t>(m.st - 1), saveright = static_cast<int16_t>(m.r + 1);
   savebuf = saveunder(m.l, m.st, m.r, m.b);
   if (savebuf == nullptr) return;
   draweditmenu();
@@ -54,19 +64,10 @@ void editmenu() {
       case 'S':
       case 's': seriesmenu(); break;  // restores what it covered; no redraw here
       case 'C':
-      case 'c':
-        putimage(m.l, savetop, savebuf, COPY_PUT);
-        drawgrid();
-        getimage(m.l, savetop, saveright, m.b, savebuf);
-        draweditmenu();
-        break;
+      case 'c': redrawunder(m, drawgrid); break;
       case 'O':
       case 'o':
-        if (npoints == 0) break;
-        putimage(m.l, savetop, savebuf, COPY_PUT);
-        fittingrun();
-        getimage(m.l, savetop, saveright, m.b, savebuf);
-        draweditmenu();
+        if (npoints != 0) redrawunder(m, fittingrun);
         break;
       default: break;  // ignored, without a beep
     }

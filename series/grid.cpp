@@ -4,6 +4,7 @@
 #include "series/series.hpp"
 
 const int16_t resultrow[6] = {0, 4, 9, 14, 20, 26};
+const char blankcell[5] = "\xDB\xDB\xDB\xDB";
 
 // tableright - xscale x c in extended precision, truncated once.
 int16_t colx(float c) {
@@ -17,3 +18,5 @@ int16_t rowy(int16_t k) {
   return static_cast<int16_t>(charttop + 2 * marginy +
                               static_cast<int16_t>(static_cast<int16_t>(k * tableheight) / 21));
 }
+
+int16_t countbandy() { return static_cast<int16_t>(charttop + marginy / 2 + 2); }

@@ -11,13 +11,8 @@
 #include "series/series.hpp"
 #include "ui/ui.hpp"
 
-// Four full blocks of the 8 x 8 font: a 32 x 8 cell, wide enough for a
-// "%4.1f" value, painted in the backdrop colour to blank it.
-static const char blankcell[] = "\xDB\xDB\xDB\xDB";
-
 // The vertical centres of the bands above the rows.
 static int16_t headerbandy() { return static_cast<int16_t>(charttop - marginy / 2 + 2); }
-static int16_t countbandy() { return static_cast<int16_t>(charttop + marginy / 2 + 2); }
 static int16_t columnbandy() { return static_cast<int16_t>(charttop + (3 * marginy) / 2 + 2); }
 
 // The monochrome legend dash of block b: the on/off state starts on and flips

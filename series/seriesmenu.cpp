@@ -22,7 +22,6 @@
 static const char* const menutexts[5] = {"Seria pomiarowa", "Liczba pomiarow", "Punkty pomiarowe",
                                          "Dane przykladowe", "Esc"};
 static const char blank2[] = "\xDB\xDB";          // the count field
-static const char blank4[] = "\xDB\xDB\xDB\xDB";  // a value cell, "%4.1f" wide
 static const int16_t maxcount = 20;
 static const float   maxvalue = 10;
 // clang-format on
@@ -71,7 +70,7 @@ void seriesmenu() {
 // valid, so the series store never holds one outside 1..20.
 int16_t editcount() {
   const int16_t x = static_cast<int16_t>(colx(50) + 8);  // behind the blank that leads the count
-  const int16_t y = static_cast<int16_t>(charttop + marginy / 2 + 2);
+  const int16_t y = countbandy();
   const int16_t backdrop = static_cast<int16_t>(colordisplay * 7);
   int16_t count = npoints;
   int16_t key = 0;
@@ -116,11 +115,11 @@ void editpoints() {
     float f = 0;
     for (;;) {
       setcolor(backdrop);
-      outtextxy(x, y, blank4);
+      outtextxy(x, y, blankcell);
       key = editfield(buffer, x, y, 3);
       f = tosingle(decimaltodouble(buffer));
       setcolor(backdrop);
-      outtextxy(x, y, blank4);
+      outtextxy(x, y, blankcell);
       // A rejected text is offered again as typed.
       if (f >= 0 && f <= maxvalue) break;
     }
