@@ -22,7 +22,7 @@
 int hostmain(int argc, char** argv) {
   CLI::App app{"TRENDAL - least-squares polynomial fits of degrees 1 to 5 to up to 20 points", "trendal"};
   std::string adapter = "vga", keys, shot, printer, printcommand, mono = "white", series, fit;
-  bool headless = false;
+  bool headless = false, json = false;
   int64_t heap = -1;
   app.add_option("--adapter", adapter, "the adapter that detection finds")
       ->check(CLI::IsMember({"vga", "ega", "herc"}));
@@ -46,7 +46,10 @@ int hostmain(int argc, char** argv) {
           },
           "BYTES"));
   app.add_option("--series", series, "start with the points of this file");
-  app.add_option("--fit", fit, "no screen: fit degrees 1..5 to the points of this file ('-' = stdin) and print the results");
+  CLI::Option* fitoption = app.add_option(
+      "--fit", fit, "no screen: fit degrees 1..5 to the points of this file ('-' = stdin) and print the results");
+  app.add_flag("--json", json, "with --fit: one JSON document of the stored points, coefficients, Q, exchange counts and texts")
+      ->needs(fitoption);
   app.set_version_flag("--version", std::string("trendal ") + TRENDAL_VERSION);
   try {
     app.parse(argc, argv);
@@ -59,7 +62,7 @@ int hostmain(int argc, char** argv) {
     return 2;
   }
 
-  if (!fit.empty()) return fitseriesfile(fit);
+  if (!fit.empty()) return fitseriesfile(fit, json);
 
   std::vector<uint16_t> words;
   std::string bad;

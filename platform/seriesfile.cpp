@@ -1,4 +1,5 @@
-// Series files for --series and --fit, and the batch fit of --fit.
+// Series files for --series and --fit, and the batch fit of --fit (the
+// result texts, or with --json the stored numbers beside them).
 //
 // A value is converted as the point editor converts its field: the decimal
 // number rounded to double, then stored as single, and refused when that
@@ -6,9 +7,14 @@
 // touched, so a refused file leaves the store as it was.
 #include "platform/seriesfile.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "approx/approx.hpp"
 #include "platform/convert.hpp"
@@ -167,18 +173,70 @@ int loadseriesfile(const std::string& path) {
   return 0;
 }
 
-int fitseriesfile(const std::string& path) {
-  const int status = loadseriesfile(path);
-  if (status != 0) return status;
-  buildpowers();
+// The texts of degree n's result block as the results table shows them:
+// the heading, each coefficient line, "Q=" and the Q text.
+static std::vector<std::string> resulttexts(int16_t n, double q) {
+  std::vector<std::string> lines{headingtext(n)};
+  for (int16_t j = 0; j < coefficientlines(n); j++) lines.push_back(coefficientline(coef, n, j));
+  lines.push_back("Q=" + qtext(q));
+  return lines;
+}
+
+// The shortest decimal that reads back to the same single or double. The
+// JSON library is not asked to write numbers: it widens a single to double
+// (0.8 would come out as 0.800000011920929) and writes 3 as 3.0. JSON has no
+// infinity, so a value that overflowed is written null, as the library
+// writes any non-finite number.
+template <typename real>
+static std::string shortest(real x) {
+  if (!std::isfinite(x)) return "null";
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
+  return std::string(buffer, static_cast<size_t>(result.ptr - buffer));
+}
+
+// A string as JSON, escaped by the library (non-ASCII as \u escapes).
+static std::string jsonstring(const std::string& text) {
+  return nlohmann::json(text).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+}
+
+// One JSON document: the stored points, then one line per degree with the
+// stored coefficients, Q, the solver's exchange count and the screen texts.
+static std::string fitjson() {
+  std::string out = "{\"points\": [";
+  for (int16_t k = 0; k < npoints; k++)
+    out += (k ? ", [" : "[") + shortest(tval[k]) + ", " + shortest(yval[k]) + "]";
+  out += "],\n \"fits\": [\n";
   for (int16_t n = 1; n <= 5; n++) {
     buildnormal(n);
     solvepolynomial(n, coef);
-    std::string block = headingtext(n) + "\n";
-    for (int16_t j = 0; j < coefficientlines(n); j++) block += coefficientline(coef, n, j) + "\n";
-    block += "Q=" + qtext(rmserror(coef, n)) + "\n";
-    std::fputs(block.c_str(), stdout);
+    const double q = rmserror(coef, n);
+    out += "  {\"degree\": " + std::to_string(n) + ", \"coefficients\": [";
+    for (int16_t j = 0; j <= n; j++) out += (j ? ", " : "") + shortest(coef[j]);
+    out += "], \"q\": " + shortest(q) + ", \"exchanges\": " + std::to_string(nexchanges) +
+           ", \"text\": [";
+    const std::vector<std::string> lines = resulttexts(n, q);
+    for (size_t i = 0; i < lines.size(); i++) out += (i ? ", " : "") + jsonstring(lines[i]);
+    out += n < 5 ? "]},\n" : "]}\n";
   }
+  return out + " ]}\n";
+}
+
+int fitseriesfile(const std::string& path, bool json) {
+  const int status = loadseriesfile(path);
+  if (status != 0) return status;
+  buildpowers();
+  std::string out;
+  if (json) {
+    out = fitjson();
+  } else {
+    for (int16_t n = 1; n <= 5; n++) {
+      buildnormal(n);
+      solvepolynomial(n, coef);
+      for (const std::string& line : resulttexts(n, rmserror(coef, n))) out += line + "\n";
+    }
+  }
+  std::fputs(out.c_str(), stdout);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "standard output: %s\n", std::strerror(errno));
     return 1;

@@ -1,6 +1,7 @@
 // Series files and the batch fit: what a file may hold, how a refusal names
-// its line, and the result texts that --fit prints.
+// its line, the result texts that --fit prints and the numbers of --json.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <sys/wait.h>
 
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "approx/approx.hpp"
 #include "platform/seriesfile.hpp"
@@ -185,6 +187,148 @@ TEST(FitCommand, RefusesABadFile) {
   EXPECT_EQ(o.status, 2);
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(o.err, path + ":3: y = 12 is outside 0..10\n");
+}
+
+// The number texts of a JSON document in document order, as they stand
+// (an integer's text is its value written out again).
+struct numbertexts : nlohmann::json_sax<nlohmann::json> {
+  std::vector<std::string> texts;
+  bool null() override { return texts.emplace_back("null"), true; }
+  bool boolean(bool) override { return false; }
+  bool number_integer(number_integer_t v) override { return texts.push_back(std::to_string(v)), true; }
+  bool number_unsigned(number_unsigned_t v) override { return texts.push_back(std::to_string(v)), true; }
+  bool number_float(number_float_t, const string_t& s) override { return texts.push_back(s), true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return false; }
+  bool start_object(std::size_t) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+};
+
+// Significant digits of a decimal text: no sign, point, exponent, leading or
+// trailing zeros ("0.0125" and "1250" have 3).
+int significantdigits(const std::string& text) {
+  std::string digits;
+  for (char c : text.substr(0, text.find_first_of("eE")))
+    if (c >= '0' && c <= '9') digits += c;
+  const size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return 1;
+  return static_cast<int>(digits.find_last_not_of('0') - first + 1);
+}
+
+// The fewest significant digits that read back to x, found by trying each
+// count in turn.
+int fewestdigits(double x, bool single) {
+  for (int p = 1;; p++) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*e", p - 1, x);
+    if (single ? std::strtof(buffer, nullptr) == static_cast<float>(x) : std::strtod(buffer, nullptr) == x)
+      return p;
+  }
+}
+
+// A number text of the document read back as a single: the very value, in
+// the fewest digits.
+void expectsingle(const std::string& text, float value, const std::string& what) {
+  EXPECT_EQ(std::strtof(text.c_str(), nullptr), value) << what << ": " << text;
+  EXPECT_EQ(significantdigits(text), fewestdigits(value, true)) << what << ": " << text;
+}
+
+void expectdouble(const std::string& text, double value, const std::string& what) {
+  EXPECT_EQ(std::strtod(text.c_str(), nullptr), value) << what << ": " << text;
+  EXPECT_EQ(significantdigits(text), fewestdigits(value, false)) << what << ": " << text;
+}
+
+// --json beside --fit of the same file: its texts are the lines --fit
+// prints, and its numbers are the values the program stores, read back to
+// single and double exactly and written in the fewest digits.
+TEST(FitJson, StoredNumbersBesideTheScreenTexts) {
+  struct row {
+    const char* name;
+    std::string content;
+  };
+  // clang-format off
+  const row rows[] = {
+    {"sample",                samplefile},
+    // five abscissae crowded near 10: coefficients of millions, degree 4
+    // stops after four exchanges and a4 reads 0
+    {"huge coefficients",     "9.348 5.15\n9.273 3.77\n9.019 8.4\n8.891 1.16\n8.863 3.8\n"},
+    {"zero coefficients",     "1 0\n2 0\n3 0\n"},
+    {"one point",             "5 3\n"},
+  };
+  // clang-format on
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string path = writefile("series.txt", r.content);
+    const outcome plain = runtrendal("--fit '" + path + "'");
+    const outcome o = runtrendal("--fit '" + path + "' --json");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    const nlohmann::json doc = nlohmann::json::parse(o.out);
+    numbertexts numbers;
+    ASSERT_TRUE(nlohmann::json::sax_parse(o.out, &numbers));
+
+    // The same series and fits in this process, for the stored values.
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(loadseriesfile(path), 0) << testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStderr();
+    size_t next = 0;  // the document's numbers in order
+    ASSERT_EQ(doc.at("points").size(), static_cast<size_t>(npoints));
+    for (int16_t k = 0; k < npoints; k++) {
+      ASSERT_EQ(doc["points"][k].size(), 2u);
+      expectsingle(numbers.texts.at(next++), tval[k], "t" + std::to_string(k));
+      expectsingle(numbers.texts.at(next++), yval[k], "y" + std::to_string(k));
+    }
+    ASSERT_EQ(doc.at("fits").size(), 5u);
+    std::string texts;
+    buildpowers();
+    for (int16_t n = 1; n <= 5; n++) {
+      const std::string degree = "degree " + std::to_string(n);
+      const nlohmann::json& fit = doc["fits"][n - 1];
+      buildnormal(n);
+      solvepolynomial(n, coef);
+      EXPECT_EQ(numbers.texts.at(next++), std::to_string(n)) << degree;
+      EXPECT_EQ(fit.at("degree"), n);
+      ASSERT_EQ(fit.at("coefficients").size(), static_cast<size_t>(n + 1)) << degree;
+      for (int16_t j = 0; j <= n; j++)
+        expectsingle(numbers.texts.at(next++), coef[j], degree + " a" + std::to_string(j));
+      expectdouble(numbers.texts.at(next++), rmserror(coef, n), degree + " Q");
+      EXPECT_EQ(numbers.texts.at(next++), std::to_string(nexchanges)) << degree;
+      EXPECT_EQ(fit.at("exchanges"), nexchanges) << degree;
+      for (const auto& line : fit.at("text")) texts += line.get<std::string>() + "\n";
+    }
+    EXPECT_EQ(next, numbers.texts.size()) << "no other numbers";
+    EXPECT_EQ(texts, plain.out);
+  }
+}
+
+// The sample's first fit as the documents show it: 0.8 is the single
+// 0.800000011920929 written as the shortest text that reads back to it.
+TEST(FitJson, SampleDegreeOneAsWritten) {
+  const std::string path = writefile("sample.txt", samplefile);
+  const outcome o = runtrendal("--fit - --json <'" + path + "'");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find("{\"degree\": 1, \"coefficients\": [0.27272728, 0.8], \"q\": "), std::string::npos)
+      << o.out;
+  EXPECT_NE(o.out.find("\"exchanges\": 2, \"text\": [\"n=1     y(t)=\", \"+0.2727  +0.8000t \", \"Q=1.119327 \"]}"),
+            std::string::npos)
+      << o.out;
+  EXPECT_EQ(nlohmann::json::parse(o.out)["points"][10], nlohmann::json::parse("[10, 8]"));
+}
+
+TEST(FitJson, RefusedFileAndJsonWithoutFit) {
+  const std::string path = writefile("bad.txt", "0 2\n1 1\n2 12\n");
+  const outcome o = runtrendal("--fit '" + path + "' --json");
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, path + ":3: y = 12 is outside 0..10\n");
+  const outcome alone = runtrendal("--headless --json");
+  EXPECT_EQ(alone.status, 2);
+  EXPECT_EQ(alone.out, "");
+  EXPECT_NE(alone.err.find("--json requires --fit"), std::string::npos) << alone.err;
 }
 
 }  // namespace
