@@ -96,8 +96,10 @@ TEST(SeriesFile, RefusalNamesTheLineAndPrintsNothing) {
   struct row {
     const char* name;
     std::string content;
-    const char* message;  // after "FILE:"
+    std::string message;  // after "FILE:"
   };
+  std::string escaped40;  // 40 bytes 0x80 as a message shows them
+  for (int k = 0; k < 40; k++) escaped40 += "\\x80";
   // clang-format off
   const row rows[] = {
     {"y above 10",      "1 2\n3 11\n",         "2: y = 11 is outside 0..10"},
@@ -116,7 +118,30 @@ TEST(SeriesFile, RefusalNamesTheLineAndPrintsNothing) {
     {"infinity",        "inf 2\n",             "1: \"inf\" is not a number"},
     {"hexadecimal",     "0x1 2\n",             "1: \"0x1\" is not a number"},
     {"bare exponent",   "1e 2\n",              "1: \"1e\" is not a number"},
-    {"nul byte",        std::string("1 2\0", 4), "1: \"2?\" is not a number"},
+    {"nul byte",        std::string("1 2\0", 4), "1: \"2\\x00\" is not a number"},
+    // a comma is a separator; a line readable only with decimal commas is
+    // named as such
+    {"decimal commas",    "1,5 2,5\n",       "1: \"1,5\": decimal commas are not read; write 1.5"},
+    {"decimal comma, y",  "0 1\n3\t0,25\n",  "2: \"0,25\": decimal commas are not read; write 0.25"},
+    {"with semicolon",    "1,5;2,5\n",       "1: \"1,5\": decimal commas are not read; write 1.5"},
+    {"with comma",        "1, 2,5\n",        "1: \"2,5\": decimal commas are not read; write 2.5"},
+    {"and out of range",  "12,5 3\n",        "1: \"12,5\": decimal commas are not read; write 12.5"},
+    {"and an exponent",   "1,5e-1 2\n",      "1: \"1,5e-1\": decimal commas are not read; write 1.5e-1"},
+    {"commas only",       "1,5,2,5\n",       "1: more than two values; a point is t and y"},
+    {"three numbers too", "1,5 2,5 3,5\n",   "1: more than two values; a point is t and y"},
+    {"comma then blank",  "1 2, 5\n",        "1: more than two values; a point is t and y"},
+    // bytes outside printable ASCII are written escaped
+    {"UTF-8 letter",      "1 \xC3\xA9\n",    "1: \"\\xC3\\xA9\" is not a number"},
+    {"escape sequence",   "\x1B[2J 2\n",     "1: \"\\x1B[2J\" is not a number"},
+    {"long binary word",  "1 " + std::string(50, '\x80'), "1: \"" + escaped40 + "...\" is not a number"},
+    {"UTF-16",            std::string("\xFF\xFE" "1\0 \0" "2\0", 8), "1: \"\\xFF\\xFE1\\x00\" is not a number"},
+    // a byte order mark is skipped at the start only
+    {"byte order mark",   "\xEF\xBB\xBF" "1 x\n",          "1: \"x\" is not a number"},
+    {"mark on line 2",    "1 2\n\xEF\xBB\xBF" "3 4\n",      "2: \"\\xEF\\xBB\\xBF3\" is not a number"},
+    // LF, CR LF and CR alone each end a line
+    {"CR alone",          "1 2\r3 4\r5 11\r",     "3: y = 11 is outside 0..10"},
+    {"CR LF",             "1 2\r\n3 4\r\n5 11\r\n", "3: y = 11 is outside 0..10"},
+    {"mixed line ends",   "1 2\r\n\r3 4\n5 11",     "4: y = 11 is outside 0..10"},
   };
   // clang-format on
   for (const row& r : rows) {
@@ -141,6 +166,46 @@ TEST(SeriesFile, MissingFileIsRefused) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(loadseriesfile(testing::TempDir() + "trendal_no_such_file"), 2);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot open"), std::string::npos);
+  // A name is escaped as the file's bytes are.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(loadseriesfile(testing::TempDir() + "trendal_no\x1B[2J\xFF"), 2);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            testing::TempDir() + "trendal_no\\x1B[2J\\xFF: cannot open: No such file or directory\n");
+}
+
+// Every way of ending a line, a leading byte order mark, and a lone comma
+// between two numbers give the same points.
+TEST(SeriesFile, LineEndsByteOrderMarkAndCommas) {
+  struct row {
+    const char* name;
+    std::string content;
+  };
+  // clang-format off
+  const row rows[] = {
+    {"LF",                  "1,5\n2.5 0.25\n10 0\n"},
+    {"CR LF",               "1,5\r\n2.5 0.25\r\n10 0\r\n"},
+    {"CR alone",            "1,5\r2.5 0.25\r10 0\r"},
+    {"no last line end",    "1,5\r\n2.5 0.25\r10 0"},
+    {"empty lines",         "\r\r\n1,5\n\r\n2.5 0.25\r\r10 0\n\n"},
+    {"byte order mark",     "\xEF\xBB\xBF" "1,5\n2.5 0.25\n10 0\n"},
+    {"mark and CR alone",   "\xEF\xBB\xBF" "1,5\r2.5;0.25\r10\t0\r"},
+    {"mark and a comment",  "\xEF\xBB\xBF# t y\n1 , 5\n2.5 0.25 # 2,5\n10 0\n"},
+  };
+  // clang-format on
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    npoints = 0;
+    ASSERT_EQ(loadseriesfile(writefile("ends.txt", r.content)), 0);
+    ASSERT_EQ(npoints, 3);
+    // clang-format off
+    const float t[3] = {1, 2.5f, 10};
+    const float y[3] = {5, 0.25f, 0};
+    // clang-format on
+    for (int k = 0; k < 3; k++) {
+      EXPECT_EQ(tval[k], t[k]) << "point " << k;
+      EXPECT_EQ(yval[k], y[k]) << "point " << k;
+    }
+  }
 }
 
 struct outcome {
