@@ -248,10 +248,12 @@ TEST(FitCommand, PrintsTheResultBlocks) {
 
 TEST(FitCommand, RefusesABadFile) {
   const std::string path = writefile("bad_fit.txt", "0 2\n1 1\n2 12\n");
-  const outcome o = runtrendal("--fit '" + path + "'");
-  EXPECT_EQ(o.status, 2);
-  EXPECT_EQ(o.out, "");
-  EXPECT_EQ(o.err, path + ":3: y = 12 is outside 0..10\n");
+  for (const char* json : {"", " --json"}) {
+    const outcome o = runtrendal("--fit '" + path + "'" + json);
+    EXPECT_EQ(o.status, 2) << json;
+    EXPECT_EQ(o.out, "") << json;
+    EXPECT_EQ(o.err, path + ":3: y = 12 is outside 0..10\n") << json;
+  }
 }
 
 // The number texts of a JSON document in document order, as they stand
@@ -384,12 +386,7 @@ TEST(FitJson, SampleDegreeOneAsWritten) {
   EXPECT_EQ(nlohmann::json::parse(o.out)["points"][10], nlohmann::json::parse("[10, 8]"));
 }
 
-TEST(FitJson, RefusedFileAndJsonWithoutFit) {
-  const std::string path = writefile("bad.txt", "0 2\n1 1\n2 12\n");
-  const outcome o = runtrendal("--fit '" + path + "' --json");
-  EXPECT_EQ(o.status, 2);
-  EXPECT_EQ(o.out, "");
-  EXPECT_EQ(o.err, path + ":3: y = 12 is outside 0..10\n");
+TEST(FitJson, NeedsFit) {
   const outcome alone = runtrendal("--headless --json");
   EXPECT_EQ(alone.status, 2);
   EXPECT_EQ(alone.out, "");
