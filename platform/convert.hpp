@@ -14,5 +14,7 @@ double decimaltodouble(const char* text, const char** end);
 // Text fit for a message on a terminal: every byte outside printable ASCII
 // (0x20..0x7E) written as \xHH, so a binary file or an odd name never sends
 // raw bytes or control sequences to the terminal. Past `most` bytes the
-// text is cut and "..." follows.
+// text is cut and "..." follows; a word quoted from a file is cut at
+// QUOTED_MOST.
 std::string escapedtext(const std::string& text, size_t most = std::string::npos);
+inline constexpr size_t QUOTED_MOST = 40;

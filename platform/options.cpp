@@ -53,7 +53,7 @@ static std::string keyhelp() {
 
 // An unknown key: the token, the name it most likely meant, and the names.
 static void refusekey(const std::string& where, const std::string& token) {
-  std::cerr << "trendal: " << where << "\"" << escapedtext(token, 40) << "\"";
+  std::cerr << "trendal: " << where << "\"" << escapedtext(token, QUOTED_MOST) << "\"";
   const std::string nearest = nearestkey(token);
   if (!nearest.empty()) std::cerr << " (did you mean \"" << nearest << "\"?)";
   std::cerr << "\na key is one character as typed (e and E differ) or one of these names in\n"

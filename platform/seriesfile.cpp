@@ -44,7 +44,7 @@ bool isdigit(char c) { return c >= '0' && c <= '9'; }
 std::string word(const std::string& text, size_t at) {
   size_t end = at;
   while (end < text.size() && !isblank(text[end]) && !isseparator(text[end])) end++;
-  return "\"" + escapedtext(text.substr(at, end - at), 40) + "\"";
+  return "\"" + escapedtext(text.substr(at, end - at), QUOTED_MOST) + "\"";
 }
 
 size_t skipblanks(const std::string& text, size_t at) {

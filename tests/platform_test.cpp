@@ -100,6 +100,27 @@ TEST(KeyScript, NamesInAnyLetterCaseCharactersAsTyped) {
   }
 }
 
+// --help and the man page list every key name the scripts read.
+TEST(KeyScript, HelpAndManPageListTheNames) {
+  const runresult help = runprogram({"--help"});
+  EXPECT_EQ(help.status, 0);
+  std::FILE* f = std::fopen(TRENDAL_SOURCE_DIR "/share/trendal.1", "rb");
+  ASSERT_NE(f, nullptr);
+  std::string man;
+  for (int c; (c = std::fgetc(f)) != EOF;) man += static_cast<char>(c);
+  std::fclose(f);
+  for (size_t at; (at = man.find("\\-")) != std::string::npos;) man.replace(at, 2, "-");
+  const std::string names = keynames();
+  size_t count = 0;
+  for (size_t at = 0, end; at < names.size(); at = end + 1, count++) {
+    end = std::min(names.find(' ', at), names.size());
+    const std::string name = names.substr(at, end - at);
+    EXPECT_NE(help.out.find(" " + name), std::string::npos) << name << " in --help";
+    EXPECT_NE(man.find(name == "0xHHHH" ? "0x\\fIHHHH" : name), std::string::npos) << name << " in the man page";
+  }
+  EXPECT_EQ(count, 28u) << names;  // 19 names, 4 function-key runs, 5 more runs
+}
+
 // An unknown token is answered with the name it most likely meant, if one
 // is close.
 TEST(KeyScript, NearestNameOfAnUnknownToken) {
