@@ -166,7 +166,7 @@ int hostmain(int argc, char** argv) {
   std::vector<uint16_t> words;
   if (!readkeys(app, keysoption, fileoption, keys, keyfile, words)) return 2;
   if (!shot.empty() && (shot.size() < 4 || shot.compare(shot.size() - 4, 4, ".png") != 0)) {
-    std::cerr << "trendal: --screenshot wants a file name ending in .png: " << shot << "\n";
+    std::cerr << "trendal: --screenshot wants a file name ending in .png: " << escapedtext(shot) << "\n";
     return 2;
   }
   if (!series.empty() && loadseriesfile(series) != 0) return 2;
@@ -202,7 +202,7 @@ int hostmain(int argc, char** argv) {
     status = e.status;
   }
   if (!shot.empty() && !writescreenshot(shot)) {
-    std::cerr << "trendal: cannot write the screenshot " << shot << "\n";
+    std::cerr << "trendal: cannot write the screenshot " << escapedtext(shot) << "\n";
     status = 1;
   }
   setfrontend(nullptr);

@@ -244,40 +244,38 @@ static std::string jsonstring(const std::string& text) {
   return nlohmann::json(text).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
 }
 
-// One JSON document: the stored points, then one line per degree with the
-// stored coefficients, Q, the solver's exchange count and the screen texts.
-static std::string fitjson() {
+// The JSON document opens with the stored points; then comes a line per
+// degree with the stored coefficients, Q, the solver's exchange count and
+// the screen texts.
+static std::string jsonpoints() {
   std::string out = "{\"points\": [";
   for (int16_t k = 0; k < npoints; k++)
     out += (k ? ", [" : "[") + shortest(tval[k]) + ", " + shortest(yval[k]) + "]";
-  out += "],\n \"fits\": [\n";
-  for (int16_t n = 1; n <= 5; n++) {
-    buildnormal(n);
-    solvepolynomial(n, coef);
-    const double q = rmserror(coef, n);
-    out += "  {\"degree\": " + std::to_string(n) + ", \"coefficients\": [";
-    for (int16_t j = 0; j <= n; j++) out += (j ? ", " : "") + shortest(coef[j]);
-    out += "], \"q\": " + shortest(q) + ", \"exchanges\": " + std::to_string(nexchanges) +
-           ", \"text\": [";
-    const std::vector<std::string> lines = resulttexts(n, q);
-    for (size_t i = 0; i < lines.size(); i++) out += (i ? ", " : "") + jsonstring(lines[i]);
-    out += n < 5 ? "]},\n" : "]}\n";
-  }
-  return out + " ]}\n";
+  return out + "],\n \"fits\": [\n";
+}
+
+static std::string jsonfit(int16_t n, double q, const std::vector<std::string>& lines) {
+  std::string out = "  {\"degree\": " + std::to_string(n) + ", \"coefficients\": [";
+  for (int16_t j = 0; j <= n; j++) out += (j ? ", " : "") + shortest(coef[j]);
+  out += "], \"q\": " + shortest(q) + ", \"exchanges\": " + std::to_string(nexchanges) + ", \"text\": [";
+  for (size_t i = 0; i < lines.size(); i++) out += (i ? ", " : "") + jsonstring(lines[i]);
+  return out + (n < 5 ? "]},\n" : "]}\n ]}\n");
 }
 
 int fitseriesfile(const std::string& path, bool json) {
   const int status = loadseriesfile(path);
   if (status != 0) return status;
   buildpowers();
-  std::string out;
-  if (json) {
-    out = fitjson();
-  } else {
-    for (int16_t n = 1; n <= 5; n++) {
-      buildnormal(n);
-      solvepolynomial(n, coef);
-      for (const std::string& line : resulttexts(n, rmserror(coef, n))) out += line + "\n";
+  std::string out = json ? jsonpoints() : "";
+  for (int16_t n = 1; n <= 5; n++) {
+    buildnormal(n);
+    solvepolynomial(n, coef);
+    const double q = rmserror(coef, n);
+    const std::vector<std::string> lines = resulttexts(n, q);
+    if (json) {
+      out += jsonfit(n, q, lines);
+    } else {
+      for (const std::string& line : lines) out += line + "\n";
     }
   }
   std::fputs(out.c_str(), stdout);
