@@ -142,7 +142,8 @@ int hostmain(int argc, char** argv) {
   app.add_option("--series", series, "start with the points of this file");
   CLI::Option* fitoption = app.add_option(
       "--fit", fit, "no screen: fit degrees 1..5 to the points of this file ('-' = stdin) and print the results");
-  app.add_flag("--json", json, "with --fit: one JSON document of the stored points, coefficients, Q, exchange counts and texts")
+  app.add_flag("--json", json,
+               "with --fit: one JSON document of the stored points, coefficients, Q, exchange counts and texts")
       ->needs(fitoption);
   app.footer(keyhelp());
   app.set_version_flag("--version", std::string("trendal ") + TRENDAL_VERSION);
