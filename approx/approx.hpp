@@ -22,7 +22,8 @@ extern const long double PIVOT_EPS;
 void buildpowers();
 void buildnormal(int16_t n);
 
-// Exchange solver.
+// Exchange solver; nexchanges counts the steps of the last exchangesolve.
+extern int16_t nexchanges;
 void solvepolynomial(int16_t n, float* coefficients);
 void exchangesolve();
 void findpivotrow();

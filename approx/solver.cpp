@@ -16,6 +16,9 @@
 // is absolute and is compared with magnitudes rounded to double.
 const long double PIVOT_EPS = static_cast<long double>(1e-5);
 
+// Exchange steps of the last solve, for the batch fit's report.
+int16_t nexchanges = 0;
+
 static bool usable(long double x) { return std::fabs(static_cast<double>(x)) > PIVOT_EPS; }
 
 void solvepolynomial(int16_t n, float* coefficients) {
@@ -28,12 +31,14 @@ void exchangesolve() {
   const int16_t N = nunknowns;
   for (int16_t j = 1; j <= N; j++) collabel[j] = j;
   for (int16_t i = 1; i <= N; i++) rowlabel[i] = static_cast<int16_t>(N + i);
+  nexchanges = 0;
   for (;;) {
     findpivotrow();
     if (pivotrow == 0) return;
     findpivotcolumn();
     if (pivotcol == 0) return;
     exchangestep();
+    nexchanges++;
   }
 }
 

@@ -70,3 +70,19 @@ double decimaltodouble(const char* text, const char** end) {
 }
 
 double decimaltodouble(const char* text) { return decimaltodouble(text, nullptr); }
+
+std::string escapedtext(const std::string& text, size_t most) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text.substr(0, most)) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b <= 0x7E) {
+      out += c;
+    } else {
+      out += "\\x";
+      out += hex[b >> 4];
+      out += hex[b & 0xF];
+    }
+  }
+  return text.size() > most ? out + "..." : out;
+}

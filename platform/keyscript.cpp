@@ -1,8 +1,10 @@
-// BIOS key words for a US keyboard and the key-script names.
+// BIOS key words for a US keyboard and the key-script names: a single
+// character is the key that types it, a longer token a name in any letter
+// case.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
 
 #include "platform/keyscript.hpp"
 
@@ -68,13 +70,26 @@ uint8_t letterscan(char letter) {
   return 0;
 }
 
-std::optional<uint16_t> keytoken(const std::string& t) {
-  if (t.size() == 1) return asciikeyword(t[0]);
+// Names are matched in any letter case; only ASCII letters fold, so no
+// locale can make two tokens one.
+static std::string lowercase(const std::string& text) {
+  std::string t = text;
+  for (char& c : t)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return t;
+}
+
+static bool islowerletter(char c) { return c >= 'a' && c <= 'z'; }
+
+std::optional<uint16_t> keytoken(const std::string& token) {
+  if (token.size() == 1) return asciikeyword(token[0]);
+  const std::string t = lowercase(token);
   for (const auto& k : named)
-    if (t == k.name) return k.word;
+    if (t == lowercase(k.name)) return k.word;
   for (const auto& f : functionkeys) {
-    size_t p = std::strlen(f.prefix);
-    if (t.compare(0, p, f.prefix) != 0 || t.size() < p + 2 || t[p] != 'F') continue;
+    const std::string prefix = lowercase(f.prefix);
+    const size_t p = prefix.size();
+    if (t.compare(0, p, prefix) != 0 || t.size() < p + 2 || t[p] != 'f') continue;
     std::string num = t.substr(p + 1);
     if (num.empty() || num.size() > 2 || !std::isdigit(static_cast<unsigned char>(num[0]))) continue;
     if (num.size() == 2 && !std::isdigit(static_cast<unsigned char>(num[1]))) continue;
@@ -82,10 +97,10 @@ std::optional<uint16_t> keytoken(const std::string& t) {
     if (num[0] == '0' || n < 1 || n > 10) continue;
     return static_cast<uint16_t>((f.f1scan + n - 1) << 8);
   }
-  if (t.size() == 5 && t.compare(0, 4, "Alt-") == 0 && std::isupper(static_cast<unsigned char>(t[4])))
+  if (t.size() == 5 && t.compare(0, 4, "alt-") == 0 && islowerletter(t[4]))
     return static_cast<uint16_t>(letterscan(t[4]) << 8);
-  if (t.size() == 6 && t.compare(0, 5, "Ctrl-") == 0 && std::isupper(static_cast<unsigned char>(t[5])))
-    return static_cast<uint16_t>(letterscan(t[5]) << 8 | (t[5] - 0x40));
+  if (t.size() == 6 && t.compare(0, 5, "ctrl-") == 0 && islowerletter(t[5]))
+    return static_cast<uint16_t>(letterscan(t[5]) << 8 | (t[5] - 'a' + 1));
   if (t.size() == 6 && t[0] == '0' && t[1] == 'x') {
     unsigned v = 0;
     for (size_t i = 2; i < 6; ++i)
@@ -96,16 +111,97 @@ std::optional<uint16_t> keytoken(const std::string& t) {
   return std::nullopt;
 }
 
-bool parsekeys(const std::string& script, std::vector<uint16_t>& words, std::string& bad) {
-  std::istringstream in(script);
-  std::string token;
-  while (in >> token) {
-    auto w = keytoken(token);
-    if (!w) {
-      bad = token;
-      return false;
+std::string keynames() {
+  std::string list;
+  for (const auto& k : named)
+    if (std::strncmp(k.name, "KP", 2) != 0) list += std::string(k.name) + " ";
+  for (const auto& f : functionkeys)
+    list += std::string(f.prefix) + "F1.." + f.prefix + "F10 ";
+  return list + "Alt-A..Alt-Z Ctrl-A..Ctrl-Z KP0..KP9 KP. 0xHHHH";
+}
+
+// Every name a token may spell, in the table's letter case.
+static std::vector<std::string> allnames() {
+  std::vector<std::string> names;
+  for (const auto& k : named) names.emplace_back(k.name);
+  for (const auto& f : functionkeys)
+    for (int n = 1; n <= 10; n++) names.push_back(std::string(f.prefix) + "F" + std::to_string(n));
+  for (char c = 'A'; c <= 'Z'; c++) {
+    names.push_back(std::string("Alt-") + c);
+    names.push_back(std::string("Ctrl-") + c);
+  }
+  return names;
+}
+
+// Edits (insert, delete, replace one character) that turn a into b.
+static size_t editdistance(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); j++) row[j] = j;
+  for (size_t i = 1; i <= a.size(); i++) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); j++) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+      diagonal = above;
     }
-    words.push_back(*w);
+  }
+  return row[b.size()];
+}
+
+// The closest name if at most half the token differs, a name with the
+// token's first letter winning a tie ("PageDown" is PgDn, not Down); else a
+// name the token begins ("Back").
+std::string nearestkey(const std::string& token) {
+  const std::string t = lowercase(token);
+  std::string best, prefixed;
+  size_t bestscore = 0;
+  for (const std::string& name : allnames()) {
+    const std::string n = lowercase(name);
+    const size_t score = 2 * editdistance(t, n) + (n[0] != t[0]);
+    if (score <= t.size() + 1 && (best.empty() || score < bestscore)) {
+      best = name;
+      bestscore = score;
+    }
+    if (prefixed.empty() && t.size() >= 3 && n.compare(0, t.size(), t) == 0) prefixed = name;
+  }
+  return best.empty() ? prefixed : best;
+}
+
+// Tokens are separated by white space; a line ends at LF, CR LF or CR. With
+// comments, "#" runs to the end of its line.
+static bool scankeys(const std::string& text, bool comments, std::vector<uint16_t>& words,
+                     std::string& bad, long& line) {
+  line = 1;
+  std::string token;
+  for (size_t i = 0; i <= text.size(); i++) {
+    const char c = i < text.size() ? text[i] : '\n';
+    const bool lineend = c == '\n' || c == '\r';
+    if (lineend || c == ' ' || c == '\t' || c == '\v' || c == '\f' || (comments && c == '#')) {
+      if (!token.empty()) {
+        const auto w = keytoken(token);
+        if (!w) {
+          bad = token;
+          return false;
+        }
+        words.push_back(*w);
+        token.clear();
+      }
+      if (comments && c == '#')
+        while (i + 1 < text.size() && text[i + 1] != '\n' && text[i + 1] != '\r') i++;
+      if (lineend && !(c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) line++;
+      continue;
+    }
+    token += c;
   }
   return true;
+}
+
+bool parsekeys(const std::string& script, std::vector<uint16_t>& words, std::string& bad) {
+  long line = 0;
+  return scankeys(script, false, words, bad, line);
+}
+
+bool parsekeyfile(const std::string& text, std::vector<uint16_t>& words, std::string& bad, long& line) {
+  return scankeys(text, true, words, bad, line);
 }

@@ -11,6 +11,10 @@ int loadseriesfile(const std::string& path);
 
 // --fit: loads the file, fits degrees 1..5 and prints each degree's result
 // texts as the results table shows them: the heading, each coefficient line,
-// "Q=" and the Q text, one a line. Returns the exit status; a refused file
+// "Q=" and the Q text, one a line. With json, one JSON document instead:
+//   {"points": [[t, y], ...], "fits": [{"degree": 1, "coefficients": [a0, a1],
+//    "q": Q, "exchanges": k, "text": [the lines above]}, ... degree 5]}
+// with the stored single values and the double Q, each the shortest decimal
+// that reads back to the same value. Returns the exit status; a refused file
 // prints nothing on standard output.
-int fitseriesfile(const std::string& path);
+int fitseriesfile(const std::string& path, bool json = false);

@@ -3,7 +3,7 @@
 # --test, to run its tests). Only missing packages are installed.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev libcairo2-dev zlib1g-dev
-          console-setup-linux hershey-fonts-data libcli11-dev)
+          console-setup-linux hershey-fonts-data libcli11-dev nlohmann-json3-dev)
 if [ "${1:-}" = "--test" ]; then
   packages+=(libgtest-dev libbenchmark-dev xvfb xdotool netpbm poppler-utils)
 fi

@@ -156,6 +156,7 @@ TEST(ExchangeSolver, PivotRulesAndSingularCases) {
       extractsolution(c);
     }
     EXPECT_EQ(exchanges(), r.exchanges);
+    EXPECT_EQ(nexchanges, r.exchanges) << "the solver's own count";
     EXPECT_EQ(pivotrow, r.lastpivotrow);
     ASSERT_EQ(static_cast<int>(r.coefficients.size()), r.degree + 1);
     for (int j = 0; j < 6; j++) {

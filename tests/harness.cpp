@@ -66,9 +66,19 @@ static int childmain(int fd, int argc, char** argv) {
   return 0;
 }
 
-runresult runprogram(const std::vector<std::string>& args) {
+runresult runprogram(const std::vector<std::string>& args, const std::string& input) {
   char outname[] = "/tmp/trendal-out-XXXXXX", errname[] = "/tmp/trendal-err-XXXXXX";
+  char inname[] = "/tmp/trendal-in-XXXXXX";
   int outfd = mkstemp(outname), errfd = mkstemp(errname);
+  const int infd = input.empty() ? -1 : mkstemp(inname);
+  if (infd >= 0) {
+    for (size_t done = 0; done < input.size();) {
+      const ssize_t n = write(infd, input.data() + done, input.size() - done);
+      if (n <= 0) std::abort();
+      done += static_cast<size_t>(n);
+    }
+    lseek(infd, 0, SEEK_SET);
+  }
   int fds[2];
   if (pipe(fds) != 0) std::abort();
   std::fflush(stdout);
@@ -78,6 +88,7 @@ runresult runprogram(const std::vector<std::string>& args) {
     close(fds[0]);
     dup2(outfd, 1);
     dup2(errfd, 2);
+    if (infd >= 0) dup2(infd, 0);
     std::vector<std::string> words{"trendal_tests", "--harness-child", std::to_string(fds[1]), "trendal",
                                    "--headless"};
     words.insert(words.end(), args.begin(), args.end());
@@ -117,6 +128,10 @@ runresult runprogram(const std::vector<std::string>& args) {
   close(errfd);
   unlink(outname);
   unlink(errname);
+  if (infd >= 0) {
+    close(infd);
+    unlink(inname);
+  }
   return r;
 }
 

@@ -23,8 +23,9 @@ struct runresult {
   uint8_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
-// args follow the program name; "--headless" is added in front.
-runresult runprogram(const std::vector<std::string>& args);
+// args follow the program name; "--headless" is added in front. A non-empty
+// input is the run's standard input (else it has the test's).
+runresult runprogram(const std::vector<std::string>& args, const std::string& input = "");
 // The same with an adapter and a key script.
 runresult runkeys(const std::string& adapter, const std::string& keys,
                   const std::vector<std::string>& more = {});

@@ -54,12 +54,223 @@ TEST(KeyScript, TokensGiveBiosKeyWords) {
     ASSERT_TRUE(w.has_value()) << r.token;
     EXPECT_EQ(*w, r.word) << r.token;
   }
-  for (const char* bad : {"F11", "F0", "Alt-h", "Ctrl-1", "0x12", "0xZZZZ", "Escape", "ee", "Shift-F01"})
+  for (const char* bad : {"F11", "F0", "Alt-1", "Ctrl-1", "0x12", "0xZZZZ", "Escape", "ee", "Shift-F01"})
     EXPECT_FALSE(keytoken(bad).has_value()) << bad;
   std::vector<uint16_t> words;
   std::string badtoken;
   EXPECT_FALSE(parsekeys("e s Nope d", words, badtoken));
   EXPECT_EQ(badtoken, "Nope");
+}
+
+// A name is the same key in any letter case; a single character is the key
+// that types it, so its case is kept.
+TEST(KeyScript, NamesInAnyLetterCaseCharactersAsTyped) {
+  struct row {
+    const char* token;
+    uint16_t word;
+  };
+  // clang-format off
+  const row rows[] = {
+    {"esc",        0x011B}, {"ESC",        0x011B}, {"eSc",       0x011B},
+    {"alt-h",      0x2300}, {"ALT-H",      0x2300}, {"Alt-h",     0x2300},
+    {"pgdn",       0x5100}, {"PGDN",       0x5100}, {"pgUp",      0x4900},
+    {"ctrl-h",     0x2308}, {"CTRL-H",     0x2308}, {"ctrl-a",    0x1E01},
+    {"ctrl-z",     0x2C1A}, {"shift-tab",  0x0F00}, {"SHIFT-F1",  0x5400},
+    {"alt-f7",     0x6E00}, {"f10",        0x4400}, {"ctrl-f1",   0x5E00},
+    {"ctrl-left",  0x7300}, {"CTRL-BACKSPACE", 0x0E7F}, {"enter", 0x1C0D},
+    {"kp7",        0x4737}, {"Kp.",        0x532E}, {"SPACE",     0x3920},
+    {"0X1234",     0x1234}, {"0xabcd",     0xABCD}, {"0XaBcD",    0xABCD},
+    {"e",          0x1265}, {"E",          0x1245}, {"a",         0x1E61},
+    {"A",          0x1E41}, {"z",          0x2C7A}, {"Z",         0x2C5A},
+  };
+  // clang-format on
+  for (const auto& r : rows) {
+    auto w = keytoken(r.token);
+    ASSERT_TRUE(w.has_value()) << r.token;
+    EXPECT_EQ(*w, r.word) << r.token;
+  }
+  for (const char* bad : {"alt-1", "ctrl-", "alt-hh", "f11", "SHIFT-F0", "escape", "KP10", "0x12g4"})
+    EXPECT_FALSE(keytoken(bad).has_value()) << bad;
+  for (char c = 'a'; c <= 'z'; c++) {
+    const char upper = static_cast<char>(c - 'a' + 'A');
+    EXPECT_EQ(*keytoken(std::string(1, c)), 0x0000 | letterscan(c) << 8 | c) << c;
+    EXPECT_EQ(*keytoken(std::string(1, upper)), letterscan(c) << 8 | upper) << upper;
+    EXPECT_EQ(*keytoken(std::string("alt-") + c), *keytoken(std::string("Alt-") + upper)) << c;
+    EXPECT_EQ(*keytoken(std::string("ctrl-") + c), *keytoken(std::string("Ctrl-") + upper)) << c;
+  }
+}
+
+// --help and the man page list every key name the scripts read.
+TEST(KeyScript, HelpAndManPageListTheNames) {
+  const runresult help = runprogram({"--help"});
+  EXPECT_EQ(help.status, 0);
+  std::FILE* f = std::fopen(TRENDAL_SOURCE_DIR "/share/trendal.1", "rb");
+  ASSERT_NE(f, nullptr);
+  std::string man;
+  for (int c; (c = std::fgetc(f)) != EOF;) man += static_cast<char>(c);
+  std::fclose(f);
+  for (size_t at; (at = man.find("\\-")) != std::string::npos;) man.replace(at, 2, "-");
+  const std::string names = keynames();
+  size_t count = 0;
+  for (size_t at = 0, end; at < names.size(); at = end + 1, count++) {
+    end = std::min(names.find(' ', at), names.size());
+    const std::string name = names.substr(at, end - at);
+    EXPECT_NE(help.out.find(" " + name), std::string::npos) << name << " in --help";
+    EXPECT_NE(man.find(name == "0xHHHH" ? "0x\\fIHHHH" : name), std::string::npos) << name << " in the man page";
+  }
+  EXPECT_EQ(count, 28u) << names;  // 19 names, 4 function-key runs, 5 more runs
+}
+
+// An unknown token is answered with the name it most likely meant, if one
+// is close.
+TEST(KeyScript, NearestNameOfAnUnknownToken) {
+  struct row {
+    const char* token;
+    const char* nearest;
+  };
+  // clang-format off
+  const row rows[] = {
+    {"Escape", "Esc"},      {"escpe",   "Esc"},       {"ENTR",     "Enter"},
+    {"Back",   "Backspace"}, {"PageUp", "PgUp"},      {"Delete",   "Del"},
+    {"Insert", "Ins"},      {"shft-tab", "Shift-Tab"}, {"ctrl-rigth", "Ctrl-Right"},
+    {"F11",    "F1"},       {"alt-f77", "Alt-F7"},    {"qwertyuiop", ""},
+    {"xyzzy",  ""},         {"\xff\xfe", ""},
+  };
+  // clang-format on
+  for (const auto& r : rows) EXPECT_EQ(nearestkey(r.token), r.nearest) << r.token;
+}
+
+// A key file: white space of any kind between tokens, "#" to the end of a
+// line, lines ended by LF, CR LF or CR; an unknown token is named with its line.
+TEST(KeyScript, KeyFileSyntax) {
+  struct row {
+    const char* name;
+    std::string text;
+    std::vector<uint16_t> words;  // when read
+    long line;                    // else the line of the unknown token
+    std::string bad;              // and the token
+  };
+  // clang-format off
+  const row rows[] = {
+    {"one line",          "e s d",                         {0x1265, 0x1F73, 0x2064}, 0, ""},
+    {"white space",       "\te\f\v s\n\n   d  \n",         {0x1265, 0x1F73, 0x2064}, 0, ""},
+    {"comments",          "# load\ne # edit\n#\nEsc#close\n", {0x1265, 0x011B},         0, ""},
+    {"hash key as a word", "0x0423 # the # key\n",          {0x0423},                 0, ""},
+    {"empty",             "",                              {},                       0, ""},
+    {"unknown, LF",       "e\ns\nNope d\n",                 {},                       3, "Nope"},
+    {"unknown, CR LF",    "e\r\ns\r\nNope\r\n",              {},                       3, "Nope"},
+    {"unknown, CR alone", "e\rs\r\rNope\r",                  {},                       4, "Nope"},
+    {"after a comment",   "e # Nope\n  Escape # x\n",        {},                       2, "Escape"},
+    {"binary",            std::string("e \0\x01 s", 6),     {},                       1, std::string("\0\x01", 2)},
+  };
+  // clang-format on
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::vector<uint16_t> words;
+    std::string bad;
+    long line = 0;
+    const bool read = parsekeyfile(r.text, words, bad, line);
+    EXPECT_EQ(read, r.line == 0);
+    if (read) {
+      EXPECT_EQ(words, r.words);
+    } else {
+      EXPECT_EQ(bad, r.bad);
+      EXPECT_EQ(line, r.line);
+    }
+  }
+  // On the command line "#" is the key and no comment.
+  std::vector<uint16_t> words;
+  std::string bad;
+  ASSERT_TRUE(parsekeys("e # s", words, bad));
+  EXPECT_EQ(words, (std::vector<uint16_t>{0x1265, 0x0423, 0x1F73}));
+}
+
+std::string keyfilepath(const std::string& name) {
+  return "/tmp/trendal-keys-" + std::to_string(getpid()) + "-" +
+         testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + name;
+}
+
+std::string writekeyfile(const std::string& name, const std::string& text) {
+  const std::string path = keyfilepath(name);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+  return path;
+}
+
+// A key file of some 300 kilobytes, its keys ending on the main menu again
+// and again, leaves the screen that its last keys draw.
+TEST(KeyFile, LongFileGivesTheScreenOfItsLastKeys) {
+  std::string text = "# keys the main menu ignores, and the About box opened and closed\r\n";
+  for (int k = 0; text.size() < 300000; k++) {
+    text += "x 1 , z\tq  # ignored by the main menu\n";
+    if (k % 100 == 0) text += "a ESC\r";
+  }
+  text += "e s d esc o\n";
+  const std::string path = writekeyfile("long.keys", text);
+  const runresult s = runprogram({"--keys-file", path});
+  const runresult want = runkeys("vga", "e s d Esc o");
+  ASSERT_EQ(s.status, 0) << s.err;
+  EXPECT_EQ(s.err, "");
+  EXPECT_FALSE(s.keysleft);
+  EXPECT_EQ(s.npoints, 11);
+  EXPECT_EQ(s.heapused, want.heapused);
+  EXPECT_EQ(differences(s, want), 0);
+  EXPECT_GT(differences(s, runkeys("vga", "e s d Esc")), 0) << "the fit is on the screen";
+  unlink(path.c_str());
+}
+
+// --keys and --keys-file are typed in the order they stand; "-" reads the
+// file from standard input.
+TEST(KeyFile, TypedInCommandLineOrderAndFromStandardInput) {
+  const std::string path = writekeyfile("tail.keys", "d Esc o\n");
+  const runresult whole = runkeys("vga", "e s d Esc o");
+  const runresult keysfirst = runprogram({"--keys", "e s", "--keys-file", path});
+  const runresult filefirst = runprogram({"--keys-file", path, "--keys", "e s"});
+  const runresult input = runprogram({"--keys", "e s", "--keys-file", "-"}, "d Esc o\n");
+  EXPECT_EQ(keysfirst.status, 0) << keysfirst.err;
+  EXPECT_EQ(differences(keysfirst, whole), 0);
+  EXPECT_EQ(differences(input, whole), 0);
+  EXPECT_EQ(filefirst.npoints, 0) << "d before the series menu loads nothing";
+  EXPECT_NE(differences(filefirst, whole), 0);
+  unlink(path.c_str());
+}
+
+// Refusals before anything starts: exit status 2 and a message naming the
+// file, the line and the token, the nearest name and where the names are.
+TEST(KeyFile, RefusalsNameTheFileLineAndToken) {
+  const std::string bad = writekeyfile("bad.keys", "e s # series\r\nd\r\nEscpe o\r\n");
+  const std::string binary = writekeyfile("binary.keys", std::string("e\n\x1b[2J\xff\n", 8));
+  const std::string missing = keyfilepath("missing.keys");
+  struct row {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    std::vector<std::string> says;  // parts of the message
+  };
+  const row rows[] = {
+      {"unknown in a file", {"--keys-file", bad}, "",
+       {"trendal: " + bad + ":3: unknown key \"Escpe\" (did you mean \"Esc\"?)\n", "Ctrl-Backspace",
+        "Alt-A..Alt-Z", "trendal --help", "man trendal"}},
+      {"unknown in --keys", {"--keys", "e PageDown"}, "",
+       {"trendal: unknown key in --keys: \"PageDown\" (did you mean \"PgDn\"?)\n", "KP0..KP9"}},
+      {"escaped bytes", {"--keys-file", binary}, "", {":2: unknown key \"\\x1B[2J\\xFF\"\n"}},
+      {"missing file", {"--keys-file", missing}, "",
+       {"trendal: cannot read the key file " + missing + ": No such file or directory\n"}},
+      {"a folder", {"--keys-file", "/tmp"}, "", {"trendal: cannot read the key file /tmp: Is a directory\n"}},
+      {"standard input twice", {"--keys-file", "-", "--series", "-"}, "1 2\n",
+       {"--keys-file and --series cannot both read standard input"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const runresult s = runprogram(r.args, r.input);
+    EXPECT_EQ(s.status, 2);
+    EXPECT_EQ(s.out, "");
+    for (const std::string& part : r.says) EXPECT_NE(s.err.find(part), std::string::npos) << part << "\n" << s.err;
+    for (const char c : s.err) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c <= 0x7E)) << "raw byte in " << s.err;
+  }
+  unlink(bad.c_str());
+  unlink(binary.c_str());
 }
 
 TEST(Keyboard, GetchSplitsExtendedKeysKbhitSeesTypeAhead) {

@@ -1,6 +1,7 @@
 // Series files and the batch fit: what a file may hold, how a refusal names
-// its line, and the result texts that --fit prints.
+// its line, the result texts that --fit prints and the numbers of --json.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <sys/wait.h>
 
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "approx/approx.hpp"
 #include "platform/seriesfile.hpp"
@@ -94,8 +96,10 @@ TEST(SeriesFile, RefusalNamesTheLineAndPrintsNothing) {
   struct row {
     const char* name;
     std::string content;
-    const char* message;  // after "FILE:"
+    std::string message;  // after "FILE:"
   };
+  std::string escaped40;  // 40 bytes 0x80 as a message shows them
+  for (int k = 0; k < 40; k++) escaped40 += "\\x80";
   // clang-format off
   const row rows[] = {
     {"y above 10",      "1 2\n3 11\n",         "2: y = 11 is outside 0..10"},
@@ -114,7 +118,30 @@ TEST(SeriesFile, RefusalNamesTheLineAndPrintsNothing) {
     {"infinity",        "inf 2\n",             "1: \"inf\" is not a number"},
     {"hexadecimal",     "0x1 2\n",             "1: \"0x1\" is not a number"},
     {"bare exponent",   "1e 2\n",              "1: \"1e\" is not a number"},
-    {"nul byte",        std::string("1 2\0", 4), "1: \"2?\" is not a number"},
+    {"nul byte",        std::string("1 2\0", 4), "1: \"2\\x00\" is not a number"},
+    // a comma is a separator; a line readable only with decimal commas is
+    // named as such
+    {"decimal commas",    "1,5 2,5\n",       "1: \"1,5\": decimal commas are not read; write 1.5"},
+    {"decimal comma, y",  "0 1\n3\t0,25\n",  "2: \"0,25\": decimal commas are not read; write 0.25"},
+    {"with semicolon",    "1,5;2,5\n",       "1: \"1,5\": decimal commas are not read; write 1.5"},
+    {"with comma",        "1, 2,5\n",        "1: \"2,5\": decimal commas are not read; write 2.5"},
+    {"and out of range",  "12,5 3\n",        "1: \"12,5\": decimal commas are not read; write 12.5"},
+    {"and an exponent",   "1,5e-1 2\n",      "1: \"1,5e-1\": decimal commas are not read; write 1.5e-1"},
+    {"commas only",       "1,5,2,5\n",       "1: more than two values; a point is t and y"},
+    {"three numbers too", "1,5 2,5 3,5\n",   "1: more than two values; a point is t and y"},
+    {"comma then blank",  "1 2, 5\n",        "1: more than two values; a point is t and y"},
+    // bytes outside printable ASCII are written escaped
+    {"UTF-8 letter",      "1 \xC3\xA9\n",    "1: \"\\xC3\\xA9\" is not a number"},
+    {"escape sequence",   "\x1B[2J 2\n",     "1: \"\\x1B[2J\" is not a number"},
+    {"long binary word",  "1 " + std::string(50, '\x80'), "1: \"" + escaped40 + "...\" is not a number"},
+    {"UTF-16",            std::string("\xFF\xFE" "1\0 \0" "2\0", 8), "1: \"\\xFF\\xFE1\\x00\" is not a number"},
+    // a byte order mark is skipped at the start only
+    {"byte order mark",   "\xEF\xBB\xBF" "1 x\n",          "1: \"x\" is not a number"},
+    {"mark on line 2",    "1 2\n\xEF\xBB\xBF" "3 4\n",      "2: \"\\xEF\\xBB\\xBF3\" is not a number"},
+    // LF, CR LF and CR alone each end a line
+    {"CR alone",          "1 2\r3 4\r5 11\r",     "3: y = 11 is outside 0..10"},
+    {"CR LF",             "1 2\r\n3 4\r\n5 11\r\n", "3: y = 11 is outside 0..10"},
+    {"mixed line ends",   "1 2\r\n\r3 4\n5 11",     "4: y = 11 is outside 0..10"},
   };
   // clang-format on
   for (const row& r : rows) {
@@ -139,6 +166,46 @@ TEST(SeriesFile, MissingFileIsRefused) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(loadseriesfile(testing::TempDir() + "trendal_no_such_file"), 2);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot open"), std::string::npos);
+  // A name is escaped as the file's bytes are.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(loadseriesfile(testing::TempDir() + "trendal_no\x1B[2J\xFF"), 2);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            testing::TempDir() + "trendal_no\\x1B[2J\\xFF: cannot open: No such file or directory\n");
+}
+
+// Every way of ending a line, a leading byte order mark, and a lone comma
+// between two numbers give the same points.
+TEST(SeriesFile, LineEndsByteOrderMarkAndCommas) {
+  struct row {
+    const char* name;
+    std::string content;
+  };
+  // clang-format off
+  const row rows[] = {
+    {"LF",                  "1,5\n2.5 0.25\n10 0\n"},
+    {"CR LF",               "1,5\r\n2.5 0.25\r\n10 0\r\n"},
+    {"CR alone",            "1,5\r2.5 0.25\r10 0\r"},
+    {"no last line end",    "1,5\r\n2.5 0.25\r10 0"},
+    {"empty lines",         "\r\r\n1,5\n\r\n2.5 0.25\r\r10 0\n\n"},
+    {"byte order mark",     "\xEF\xBB\xBF" "1,5\n2.5 0.25\n10 0\n"},
+    {"mark and CR alone",   "\xEF\xBB\xBF" "1,5\r2.5;0.25\r10\t0\r"},
+    {"mark and a comment",  "\xEF\xBB\xBF# t y\n1 , 5\n2.5 0.25 # 2,5\n10 0\n"},
+  };
+  // clang-format on
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    npoints = 0;
+    ASSERT_EQ(loadseriesfile(writefile("ends.txt", r.content)), 0);
+    ASSERT_EQ(npoints, 3);
+    // clang-format off
+    const float t[3] = {1, 2.5f, 10};
+    const float y[3] = {5, 0.25f, 0};
+    // clang-format on
+    for (int k = 0; k < 3; k++) {
+      EXPECT_EQ(tval[k], t[k]) << "point " << k;
+      EXPECT_EQ(yval[k], y[k]) << "point " << k;
+    }
+  }
 }
 
 struct outcome {
@@ -181,10 +248,149 @@ TEST(FitCommand, PrintsTheResultBlocks) {
 
 TEST(FitCommand, RefusesABadFile) {
   const std::string path = writefile("bad_fit.txt", "0 2\n1 1\n2 12\n");
-  const outcome o = runtrendal("--fit '" + path + "'");
-  EXPECT_EQ(o.status, 2);
-  EXPECT_EQ(o.out, "");
-  EXPECT_EQ(o.err, path + ":3: y = 12 is outside 0..10\n");
+  for (const char* json : {"", " --json"}) {
+    const outcome o = runtrendal("--fit '" + path + "'" + json);
+    EXPECT_EQ(o.status, 2) << json;
+    EXPECT_EQ(o.out, "") << json;
+    EXPECT_EQ(o.err, path + ":3: y = 12 is outside 0..10\n") << json;
+  }
+}
+
+// The number texts of a JSON document in document order, as they stand
+// (an integer's text is its value written out again).
+struct numbertexts : nlohmann::json_sax<nlohmann::json> {
+  std::vector<std::string> texts;
+  bool null() override { return texts.emplace_back("null"), true; }
+  bool boolean(bool) override { return false; }
+  bool number_integer(number_integer_t v) override { return texts.push_back(std::to_string(v)), true; }
+  bool number_unsigned(number_unsigned_t v) override { return texts.push_back(std::to_string(v)), true; }
+  bool number_float(number_float_t, const string_t& s) override { return texts.push_back(s), true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return false; }
+  bool start_object(std::size_t) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+};
+
+// Significant digits of a decimal text: no sign, point, exponent, leading or
+// trailing zeros ("0.0125" and "1250" have 3).
+int significantdigits(const std::string& text) {
+  std::string digits;
+  for (char c : text.substr(0, text.find_first_of("eE")))
+    if (c >= '0' && c <= '9') digits += c;
+  const size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return 1;
+  return static_cast<int>(digits.find_last_not_of('0') - first + 1);
+}
+
+// The fewest significant digits that read back to x, found by trying each
+// count in turn.
+int fewestdigits(double x, bool single) {
+  for (int p = 1;; p++) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*e", p - 1, x);
+    if (single ? std::strtof(buffer, nullptr) == static_cast<float>(x) : std::strtod(buffer, nullptr) == x)
+      return p;
+  }
+}
+
+// A number text of the document read back as a single: the very value, in
+// the fewest digits.
+void expectsingle(const std::string& text, float value, const std::string& what) {
+  EXPECT_EQ(std::strtof(text.c_str(), nullptr), value) << what << ": " << text;
+  EXPECT_EQ(significantdigits(text), fewestdigits(value, true)) << what << ": " << text;
+}
+
+void expectdouble(const std::string& text, double value, const std::string& what) {
+  EXPECT_EQ(std::strtod(text.c_str(), nullptr), value) << what << ": " << text;
+  EXPECT_EQ(significantdigits(text), fewestdigits(value, false)) << what << ": " << text;
+}
+
+// --json beside --fit of the same file: its texts are the lines --fit
+// prints, and its numbers are the values the program stores, read back to
+// single and double exactly and written in the fewest digits.
+TEST(FitJson, StoredNumbersBesideTheScreenTexts) {
+  struct row {
+    const char* name;
+    std::string content;
+  };
+  // clang-format off
+  const row rows[] = {
+    {"sample",                samplefile},
+    // five abscissae crowded near 10: coefficients of millions, degree 4
+    // stops after four exchanges and a4 reads 0
+    {"huge coefficients",     "9.348 5.15\n9.273 3.77\n9.019 8.4\n8.891 1.16\n8.863 3.8\n"},
+    {"zero coefficients",     "1 0\n2 0\n3 0\n"},
+    {"one point",             "5 3\n"},
+  };
+  // clang-format on
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string path = writefile("series.txt", r.content);
+    const outcome plain = runtrendal("--fit '" + path + "'");
+    const outcome o = runtrendal("--fit '" + path + "' --json");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    const nlohmann::json doc = nlohmann::json::parse(o.out);
+    numbertexts numbers;
+    ASSERT_TRUE(nlohmann::json::sax_parse(o.out, &numbers));
+
+    // The same series and fits in this process, for the stored values.
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(loadseriesfile(path), 0) << testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStderr();
+    size_t next = 0;  // the document's numbers in order
+    ASSERT_EQ(doc.at("points").size(), static_cast<size_t>(npoints));
+    for (int16_t k = 0; k < npoints; k++) {
+      ASSERT_EQ(doc["points"][k].size(), 2u);
+      expectsingle(numbers.texts.at(next++), tval[k], "t" + std::to_string(k));
+      expectsingle(numbers.texts.at(next++), yval[k], "y" + std::to_string(k));
+    }
+    ASSERT_EQ(doc.at("fits").size(), 5u);
+    std::string texts;
+    buildpowers();
+    for (int16_t n = 1; n <= 5; n++) {
+      const std::string degree = "degree " + std::to_string(n);
+      const nlohmann::json& fit = doc["fits"][n - 1];
+      buildnormal(n);
+      solvepolynomial(n, coef);
+      EXPECT_EQ(numbers.texts.at(next++), std::to_string(n)) << degree;
+      EXPECT_EQ(fit.at("degree"), n);
+      ASSERT_EQ(fit.at("coefficients").size(), static_cast<size_t>(n + 1)) << degree;
+      for (int16_t j = 0; j <= n; j++)
+        expectsingle(numbers.texts.at(next++), coef[j], degree + " a" + std::to_string(j));
+      expectdouble(numbers.texts.at(next++), rmserror(coef, n), degree + " Q");
+      EXPECT_EQ(numbers.texts.at(next++), std::to_string(nexchanges)) << degree;
+      EXPECT_EQ(fit.at("exchanges"), nexchanges) << degree;
+      for (const auto& line : fit.at("text")) texts += line.get<std::string>() + "\n";
+    }
+    EXPECT_EQ(next, numbers.texts.size()) << "no other numbers";
+    EXPECT_EQ(texts, plain.out);
+  }
+}
+
+// The sample's first fit as the documents show it: 0.8 is the single
+// 0.800000011920929 written as the shortest text that reads back to it.
+TEST(FitJson, SampleDegreeOneAsWritten) {
+  const std::string path = writefile("sample.txt", samplefile);
+  const outcome o = runtrendal("--fit - --json <'" + path + "'");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find("{\"degree\": 1, \"coefficients\": [0.27272728, 0.8], \"q\": "), std::string::npos)
+      << o.out;
+  EXPECT_NE(o.out.find("\"exchanges\": 2, \"text\": [\"n=1     y(t)=\", \"+0.2727  +0.8000t \", \"Q=1.119327 \"]}"),
+            std::string::npos)
+      << o.out;
+  EXPECT_EQ(nlohmann::json::parse(o.out)["points"][10], nlohmann::json::parse("[10, 8]"));
+}
+
+TEST(FitJson, NeedsFit) {
+  const outcome alone = runtrendal("--headless --json");
+  EXPECT_EQ(alone.status, 2);
+  EXPECT_EQ(alone.out, "");
+  EXPECT_NE(alone.err.find("--json requires --fit"), std::string::npos) << alone.err;
 }
 
 }  // namespace
