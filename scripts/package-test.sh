@@ -158,8 +158,14 @@ cmp -s "$tmp/installed.png" "$tmp/help.png" || fail "the installed trendal shows
 cp /usr/bin/trendal "$tmp/alone/installed"
 shot "$tmp/alone/installed" "h" "$tmp/installed.png"
 cmp -s "$tmp/installed.png" "$tmp/help.png" || fail "a copy of the installed trendal does not find /usr/share/trendal"
-MANWIDTH=80 man trendal 2>/dev/null | grep -q 'trendal - least-squares' || fail "man trendal"
-ok "installed: trendal runs from $tmp/empty and shows its help; man trendal shows the page"
+ok "installed: trendal runs from $tmp/empty and shows its help"
+# Slim Debian images tell dpkg not to install man pages.
+if grep -qrs '^path-exclude.*/usr/share/man' /etc/dpkg/dpkg.cfg /etc/dpkg/dpkg.cfg.d; then
+  echo "package-test: skipped: dpkg here installs no man pages (path-exclude)"
+else
+  MANWIDTH=80 man trendal 2>/dev/null | grep -q 'trendal - least-squares' || fail "man trendal"
+  ok "man trendal shows the page"
+fi
 remove
 status="$(dpkg-query -W -f='${Status}' trendal 2>/dev/null || true)"
 case "$status" in "" | *not-installed) ;; *) fail "trendal is still '$status' after dpkg -r" ;; esac
