@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks to build TRENDAL (and, with
-# --test, to run its tests). Only missing packages are installed.
+# --test, to run its tests; with --package, to make the Debian package).
+# Only missing packages are installed.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev libcairo2-dev zlib1g-dev
           console-setup-linux hershey-fonts-data libcli11-dev nlohmann-json3-dev)
 if [ "${1:-}" = "--test" ]; then
   packages+=(libgtest-dev libbenchmark-dev xvfb xdotool netpbm poppler-utils)
+fi
+# --package: what scripts/package.sh needs; --package-test: also what checks the package.
+if [ "${1:-}" = "--package" ] || [ "${1:-}" = "--package-test" ]; then
+  packages+=(dpkg-dev file librsvg2-bin)
+fi
+if [ "${1:-}" = "--package-test" ]; then
+  packages+=(lintian desktop-file-utils appstream man-db)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,180 @@
+#!/usr/bin/env bash
+# Makes the Debian package (scripts/package.sh) and checks it without touching
+# the system: its fields and dependencies, the files and their modes in a
+# temporary unpacked copy, lintian, desktop-file-validate, appstreamcli, the
+# man page, and the unpacked program run headless from an empty folder, which
+# must find its help and draw what the build's own program draws.
+#
+# With --install (for throwaway machines such as CI, as root) it also installs
+# the package with dpkg -i, runs trendal from /tmp, reads `man trendal`,
+# removes the package with dpkg -r and fails if any of its files is left.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+install=no
+[ "${1:-}" = "--install" ] && install=yes
+
+fail() { echo "package-test: FAIL: $*" >&2; exit 1; }
+ok() { echo "package-test: ok: $*"; }
+
+bash scripts/setup.sh --package-test
+bash scripts/package.sh
+version="$(sed -n 's/^project(trendal VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)"
+arch="$(dpkg --print-architecture)"
+deb="build/trendal_${version}_${arch}.deb"
+[ -f "$deb" ] || fail "$deb was not made"
+ok "$deb ($(stat -c %s "$deb") bytes)"
+
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+
+# Control fields. The dependencies are run-time libraries only, and every
+# library the program loads comes from one of them.
+[ "$(dpkg-deb -f "$deb" Package)" = trendal ] || fail "package name"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "architecture"
+depends="$(dpkg-deb -f "$deb" Depends)"
+echo "Depends: $depends"
+case "$depends" in *-dev*) fail "a -dev package among the dependencies" ;; esac
+root="$tmp/root"
+dpkg-deb -x "$deb" "$root"
+bin="$root/usr/bin/trendal"
+for lib in $(objdump -p "$bin" | awk '$1 == "NEEDED" { print $2 }'); do
+  path="$(ldd "$bin" | awk -v l="$lib" '$1 == l { print $3 }')"
+  [ -n "$path" ] || fail "$lib not found"
+  owner="$(dpkg -S "$(realpath "$path")" 2>/dev/null || dpkg -S "$path")"
+  owner="${owner%%:*}"
+  [[ ", $depends," == *", $owner "* || ", $depends," == *", $owner,"* ]] ||
+    fail "$lib comes from $owner, which the package does not depend on"
+done
+ok "dependencies: run-time libraries only, one for each library loaded"
+
+# Files where Debian wants them, owned by root, 0755 directories and
+# programs, 0644 data.
+expected=(usr/bin/trendal usr/share/trendal/trendal.hlp usr/share/man/man1/trendal.1.gz
+          usr/share/applications/trendal.desktop usr/share/icons/hicolor/scalable/apps/trendal.svg
+          usr/share/doc/trendal/copyright usr/share/doc/trendal/changelog.gz)
+for size in 16 22 24 32 48 64 128 256; do
+  expected+=("usr/share/icons/hicolor/${size}x${size}/apps/trendal.png")
+done
+for f in "${expected[@]}"; do [ -f "$root/$f" ] || fail "/$f missing"; done
+metainfo="$(ls "$root"/usr/share/metainfo/*.metainfo.xml)"
+dpkg-deb -c "$deb" | awk '$2 != "root/root" { exit 1 }' || fail "a file not owned by root"
+bad="$(cd "$root" && find . \( -type d ! -perm 0755 \) -o \( -type f ! -path ./usr/bin/trendal ! -perm 0644 \))"
+[ -z "$bad" ] || fail "wrong modes: $bad"
+[ "$(stat -c %a "$bin")" = 755 ] || fail "program mode"
+for size in 16 22 24 32 48 64 128 256; do
+  file "$root/usr/share/icons/hicolor/${size}x${size}/apps/trendal.png" | grep -q "PNG image data, $size x $size," ||
+    fail "the ${size}x${size} icon"
+done
+ok "${#expected[@]} files and the metainfo in place, modes 0755/0644, owner root"
+
+# The binary: stripped, no RPATH, and looking for its help under /usr.
+readelf -S "$bin" | grep -q '\.symtab' && fail "the program is not stripped"
+readelf -d "$bin" | grep -qE 'RPATH|RUNPATH' && fail "the program has an RPATH"
+ok "program stripped, no RPATH"
+
+# Compressed files: gzip -9 without a name or time stamp (header flags and
+# mtime all zero).
+for f in usr/share/man/man1/trendal.1.gz usr/share/doc/trendal/changelog.gz; do
+  gzip -t "$root/$f" || fail "/$f is not gzip"
+  [ "$(od -An -tx1 -j3 -N5 "$root/$f" | tr -d ' \n')" = 0000000000 ] || fail "/$f has a name or time stamp"
+done
+ok "man page and changelog compressed without name or time stamp"
+
+out="$tmp/lintian.txt"
+lintian --fail-on error "$deb" >"$out" 2>&1 || { cat "$out"; fail "lintian reports errors"; }
+grep -v 'running with root privileges' "$out" || true
+ok "lintian: no errors ($(grep -c '^W:' "$out" || true) warnings)"
+
+desktop="$root/usr/share/applications/trendal.desktop"
+desktop-file-validate "$desktop" || fail "desktop-file-validate"
+grep -qx 'Icon=trendal' "$desktop" || fail "the desktop entry names no icon trendal"
+appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
+grep -q '<launchable type="desktop-id">trendal.desktop</launchable>' "$metainfo" || fail "launchable"
+grep -q '<screenshot type="default">' "$metainfo" || fail "no screenshot in the metainfo"
+ok "desktop entry and AppStream metadata valid"
+
+MANWIDTH=80 man -l "$root/usr/share/man/man1/trendal.1.gz" >"$tmp/man.txt" 2>"$tmp/man.err" || fail "man -l"
+[ ! -s "$tmp/man.err" ] || { cat "$tmp/man.err"; fail "man -l warns"; }
+grep -q '^NAME' "$tmp/man.txt" && grep -q 'trendal' "$tmp/man.txt" || fail "the man page does not render"
+ok "man page renders ($(wc -l <"$tmp/man.txt") lines)"
+
+# The unpacked program from an empty folder: the help it shows is the one
+# installed beside it, the same screen the build's own program shows; without
+# the installed help file the screen differs, so the comparison tells.
+cmake -S . -B build >/dev/null
+cmake --build build -j"$(nproc)" --target trendal >/dev/null
+mkdir "$tmp/empty"
+shot() {  # program, keys, screenshot
+  (cd "$tmp/empty" && "$1" --headless --keys "$2" --screenshot "$3") || fail "$1 --keys '$2'"
+}
+shot "$PWD/build/trendal" "h" "$tmp/help.png"
+for keys in "h" "h PgDn" "e s d Esc o Esc"; do
+  shot "$bin" "$keys" "$tmp/package.png"
+  shot "$PWD/build/trendal" "$keys" "$tmp/build.png"
+  cmp -s "$tmp/package.png" "$tmp/build.png" || fail "keys '$keys': the packaged program draws another screen"
+done
+mv "$root/usr/share/trendal/trendal.hlp" "$tmp/trendal.hlp"
+shot "$bin" "h" "$tmp/nohelp.png"
+mv "$tmp/trendal.hlp" "$root/usr/share/trendal/trendal.hlp"
+shot "$bin" "h" "$tmp/package.png"
+cmp -s "$tmp/nohelp.png" "$tmp/package.png" && fail "the help screen is the same without the help file"
+ok "unpacked program run from an empty folder shows its help and the fitted sample as the build does"
+
+# The program alone in a folder finds its help only in the data directory
+# compiled into it: run it in a private mount namespace in which the
+# package's /usr/share stands for the system's, so /usr/share/trendal is the
+# package's and nothing is installed.
+mkdir "$tmp/alone"
+cp "$bin" "$tmp/alone/trendal"
+ns=(unshare -m)
+[ "$(id -u)" -ne 0 ] && ns=(unshare -rm)
+if "${ns[@]}" sh -c 'mount --bind "$1" /usr/share' sh "$root/usr/share" 2>/dev/null; then
+  shot "$tmp/alone/trendal" "h" "$tmp/alone.png"
+  cmp -s "$tmp/alone.png" "$tmp/nohelp.png" || fail "the program alone finds a help file outside /usr/share/trendal"
+  (cd "$tmp/empty" && "${ns[@]}" sh -c 'mount --bind "$1/usr/share" /usr/share && exec "$2" --headless --keys h --screenshot "$3"' \
+    sh "$root" "$tmp/alone/trendal" "$tmp/alone.png") || fail "run in a mount namespace"
+  cmp -s "$tmp/alone.png" "$tmp/help.png" || fail "the program does not find its help in /usr/share/trendal"
+  ok "the program alone in a folder finds its help in /usr/share/trendal"
+else
+  echo "package-test: skipped: no mount namespace here for the /usr/share/trendal check"
+fi
+
+[ "$install" = yes ] || exit 0
+
+# The real cycle: install, run from /tmp, man, remove, nothing left.
+dpkg-query -W -f='${Status}' trendal 2>/dev/null | grep -q "install ok installed" &&
+  fail "trendal is installed already; this check installs and removes it"
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+$sudo dpkg -i "$deb" || fail "dpkg -i"
+files="$(dpkg -L trendal)"
+removed=no
+remove() { [ "$removed" = yes ] || { $sudo dpkg -r trendal >/dev/null; removed=yes; }; }
+trap 'remove; rm -rf "$tmp"' EXIT
+[ "$(command -v trendal)" = /usr/bin/trendal ] || fail "trendal is not /usr/bin/trendal on PATH"
+(cd "$tmp/empty" && trendal --headless --keys h --screenshot "$tmp/installed.png") || fail "installed trendal"
+cmp -s "$tmp/installed.png" "$tmp/help.png" || fail "the installed trendal shows another help screen"
+cp /usr/bin/trendal "$tmp/alone/installed"
+shot "$tmp/alone/installed" "h" "$tmp/installed.png"
+cmp -s "$tmp/installed.png" "$tmp/help.png" || fail "a copy of the installed trendal does not find /usr/share/trendal"
+ok "installed: trendal runs from $tmp/empty and shows its help"
+# Slim Debian images tell dpkg not to install man pages.
+if grep -qrs '^path-exclude.*/usr/share/man' /etc/dpkg/dpkg.cfg /etc/dpkg/dpkg.cfg.d; then
+  echo "package-test: skipped: dpkg here installs no man pages (path-exclude)"
+else
+  MANWIDTH=80 man trendal 2>/dev/null | grep -q 'trendal - least-squares' || fail "man trendal"
+  ok "man trendal shows the page"
+fi
+remove
+status="$(dpkg-query -W -f='${Status}' trendal 2>/dev/null || true)"
+case "$status" in "" | *not-installed) ;; *) fail "trendal is still '$status' after dpkg -r" ;; esac
+left=""
+while IFS= read -r f; do
+  [ -e "$f" ] || continue
+  # Directories shared with other packages (/usr/share/icons/...) stay.
+  [ -d "$f" ] && [ -n "$(dpkg -S "$f" 2>/dev/null)" ] && continue
+  left+=" $f"
+done <<<"$files"
+[ -z "$left" ] || fail "left behind after dpkg -r:$left"
+ok "dpkg -r trendal removed all $(wc -l <<<"$files") paths (shared directories stay)"
