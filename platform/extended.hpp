@@ -121,24 +121,27 @@ constexpr bool unsupported(softextended x) { return !finite(x) && !isnan(x) && !
 // hi.lo x 2^(e - BIAS - 63), hi normalized (bit 63 set), rounded to nearest
 // even once: gradual underflow below the smallest normal (denormals keep the
 // scale of exponent 1), infinity beyond the largest finite value.
+[[gnu::noinline]] constexpr softextended roundtiny(unsigned sign, int e, uint64_t hi, uint64_t lo) {
+  const int shift = 1 - e;
+  u128 v = (static_cast<u128>(hi) << 64) | lo;
+  if (shift >= 128) v = v != 0;
+  else v = (v >> shift) | ((v & ((static_cast<u128>(1) << shift) - 1)) != 0);
+  hi = static_cast<uint64_t>(v >> 64);
+  lo = static_cast<uint64_t>(v);
+  if (lo > HALF || (lo == HALF && (hi & 1))) hi++;
+  return make(sign, (hi & INTBIT) ? 1 : 0, hi);  // rounded up to the smallest normal, or a denormal
+}
 constexpr softextended roundpack(unsigned sign, int e, uint64_t hi, uint64_t lo) {
-  if (e <= 0) {
-    const int shift = 1 - e;
-    u128 v = (static_cast<u128>(hi) << 64) | lo;
-    if (shift >= 128) v = v != 0;
-    else v = (v >> shift) | ((v & ((static_cast<u128>(1) << shift) - 1)) != 0);
-    hi = static_cast<uint64_t>(v >> 64);
-    lo = static_cast<uint64_t>(v);
-    e = 0;
-  }
+  if (e <= 0) [[unlikely]]
+    return roundtiny(sign, e, hi, lo);
   if (lo > HALF || (lo == HALF && (hi & 1))) {
     if (++hi == 0) {
       hi = INTBIT;
       e++;
     }
   }
-  if (e == 0 && (hi & INTBIT)) e = 1;  // a denormal rounded up to the smallest normal
-  if (e >= EXPMAX) return infinity(sign);
+  if (e >= EXPMAX) [[unlikely]]
+    return infinity(sign);
   return make(sign, e, hi);
 }
 
@@ -174,8 +177,47 @@ constexpr unpacked normalize(softextended x) {
   return {s, e};
 }
 
-constexpr softextended add(softextended a, softextended b) {
-  if (!finite(a) || !finite(b)) [[unlikely]] {
+constexpr bool normal(softextended x) { return fieldof(x) - 1u < 0x7FFEu && (x.sig & INTBIT) != 0; }
+
+// The sum of two normal numbers in 64-bit words: the larger significand in
+// hi, the smaller one shifted into hi.lo, with what falls below lo kept as a
+// sticky bit in bit 0 of lo.
+constexpr softextended addnormal(softextended a, softextended b) {
+  int ea = fieldof(a), eb = fieldof(b);
+  unsigned sa = signof(a), sb = signof(b);
+  uint64_t ma = a.sig, mb = b.sig;
+  if (ea < eb || (ea == eb && ma < mb)) {
+    std::swap(ea, eb);
+    std::swap(sa, sb);
+    std::swap(ma, mb);
+  }
+  const int d = ea - eb;
+  uint64_t bhi = 0, blo = 0;
+  if (d == 0) bhi = mb;
+  else if (d < 64) bhi = mb >> d, blo = mb << (64 - d);
+  else if (d == 64) blo = mb;
+  else if (d < 128) blo = (mb >> (d - 64)) | ((mb << (128 - d)) != 0);
+  else blo = 1;
+  if (sa == sb) {
+    const uint64_t hi = ma + bhi;
+    if (hi >= ma) return roundpack(sa, ea, hi, blo);
+    // carried out of bit 63: one place to the right, the lost bit kept sticky
+    return roundpack(sa, ea + 1, (hi >> 1) | INTBIT, (blo >> 1) | (hi << 63) | (blo & 1));
+  }
+  const uint64_t lo = 0 - blo;
+  uint64_t hi = ma - bhi - (blo != 0);
+  if (hi & INTBIT) return roundpack(sa, ea, hi, lo);
+  if (hi & (INTBIT >> 1)) return roundpack(sa, ea - 1, (hi << 1) | (lo >> 63), lo << 1);
+  const u128 S = (static_cast<u128>(hi) << 64) | lo;
+  if (S == 0) return zero(0);  // an exact cancellation gives +0
+  const int lz = hi != 0 ? std::countl_zero(hi) : 64 + std::countl_zero(lo);
+  const u128 N = S << lz;
+  return roundpack(sa, ea - lz, static_cast<uint64_t>(N >> 64), static_cast<uint64_t>(N));
+}
+
+// Zeros, denormals, infinities, NaNs.
+[[gnu::noinline]] constexpr softextended addother(softextended a, softextended b) {
+  if (!finite(a) || !finite(b)) {
     if (isnan(a) || isnan(b)) return nanresult(a, b);
     if (unsupported(a) || unsupported(b)) return indefinite();
     if (isinf(a) && isinf(b)) return signof(a) == signof(b) ? a : indefinite();
@@ -212,15 +254,28 @@ constexpr softextended add(softextended a, softextended b) {
 }
 
 // A NaN operand comes out with its own sign: fsub does not negate it.
+[[gnu::always_inline]] constexpr softextended add(softextended a, softextended b) {
+  if (normal(a) && normal(b)) [[likely]]
+    return addnormal(a, b);
+  return addother(a, b);
+}
+
 constexpr softextended sub(softextended a, softextended b) {
   if (isnan(a) || isnan(b)) [[unlikely]]
     return nanresult(a, b);
   return add(a, -b);
 }
 
-constexpr softextended mul(softextended a, softextended b) {
+constexpr softextended mulnormal(unsigned sign, uint64_t ma, int ea, uint64_t mb, int eb) {
+  const u128 P = static_cast<u128>(ma) * mb;  // exact, in [2^126, 2^128)
+  const int l = static_cast<int>(1 - (P >> 127));
+  const u128 N = P << l;
+  return roundpack(sign, ea + eb - BIAS + 1 - l, static_cast<uint64_t>(N >> 64), static_cast<uint64_t>(N));
+}
+
+[[gnu::noinline]] constexpr softextended mulother(softextended a, softextended b) {
   const unsigned sign = signof(a) ^ signof(b);
-  if (!finite(a) || !finite(b)) [[unlikely]] {
+  if (!finite(a) || !finite(b)) {
     if (isnan(a) || isnan(b)) return nanresult(a, b);
     if (unsupported(a) || unsupported(b)) return indefinite();
     if (a.sig == 0 || b.sig == 0) return indefinite();  // infinity times zero
@@ -228,10 +283,13 @@ constexpr softextended mul(softextended a, softextended b) {
   }
   if (a.sig == 0 || b.sig == 0) return zero(sign);
   const unpacked x = normalize(a), y = normalize(b);
-  const u128 P = static_cast<u128>(x.sig) * y.sig;  // exact, in [2^126, 2^128)
-  const int l = static_cast<int>(1 - (P >> 127));
-  const u128 N = P << l;
-  return roundpack(sign, x.e + y.e - BIAS + 1 - l, static_cast<uint64_t>(N >> 64), static_cast<uint64_t>(N));
+  return mulnormal(sign, x.sig, x.e, y.sig, y.e);
+}
+
+[[gnu::always_inline]] constexpr softextended mul(softextended a, softextended b) {
+  if (normal(a) && normal(b)) [[likely]]
+    return mulnormal(signof(a) ^ signof(b), a.sig, fieldof(a), b.sig, fieldof(b));
+  return mulother(a, b);
 }
 
 constexpr softextended div(softextended a, softextended b) {
