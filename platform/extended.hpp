@@ -26,6 +26,12 @@
 
 struct softextended;
 namespace softx87 {
+// std::bit_cast, which not every standard library in use offers yet.
+template <class To, class From>
+constexpr To bitcast(From v) {
+  static_assert(sizeof(To) == sizeof(From));
+  return __builtin_bit_cast(To, v);
+}
 constexpr softextended add(softextended a, softextended b);
 constexpr softextended mul(softextended a, softextended b);
 constexpr softextended sub(softextended a, softextended b);
@@ -57,9 +63,9 @@ struct softextended {
     return x;
   }
 
-  constexpr explicit operator double() const { return std::bit_cast<double>(softx87::narrow(*this, 53, 1023, 11)); }
+  constexpr explicit operator double() const { return softx87::bitcast<double>(softx87::narrow(*this, 53, 1023, 11)); }
   constexpr explicit operator float() const {
-    return std::bit_cast<float>(static_cast<uint32_t>(softx87::narrow(*this, 24, 127, 8)));
+    return softx87::bitcast<float>(static_cast<uint32_t>(softx87::narrow(*this, 24, 127, 8)));
   }
   template <std::signed_integral I>
   constexpr explicit operator I() const { return softx87::toint<I>(*this); }
@@ -353,7 +359,7 @@ inline softextended sqrt(softextended a) {
 }
 
 constexpr softextended fromdouble(double d) {
-  const uint64_t b = std::bit_cast<uint64_t>(d);
+  const uint64_t b = bitcast<uint64_t>(d);
   const unsigned sign = static_cast<unsigned>(b >> 63);
   const int e = static_cast<int>((b >> 52) & 0x7FF);
   const uint64_t f = b & ((1ull << 52) - 1);
@@ -367,7 +373,7 @@ constexpr softextended fromdouble(double d) {
 }
 
 constexpr softextended fromfloat(float v) {
-  const uint32_t b = std::bit_cast<uint32_t>(v);
+  const uint32_t b = bitcast<uint32_t>(v);
   const unsigned sign = b >> 31;
   const int e = static_cast<int>((b >> 23) & 0xFF);
   const uint64_t f = b & ((1u << 23) - 1);
