@@ -22,7 +22,7 @@ namespace {
 // Random pairs per operation; fewer under the sanitizers, whose unoptimized
 // build is many times slower.
 #ifdef TRENDAL_SANITIZED
-constexpr int PAIRS = 100000;
+constexpr int PAIRS = 250000;
 #else
 constexpr int PAIRS = 2000000;
 #endif
@@ -141,7 +141,9 @@ const operation operations[] = {
   {"sub",    [](softextended a, softextended b) { return a - b; },       [](hardextended a, hardextended b) { return a - b; }},
   {"mul",    [](softextended a, softextended b) { return a * b; },       [](hardextended a, hardextended b) { return a * b; }},
   {"div",    [](softextended a, softextended b) { return a / b; },       [](hardextended a, hardextended b) { return a / b; }},
-  {"sqrt",   [](softextended a, softextended) { return std::sqrt(a); },  [](hardextended a, hardextended) { return std::sqrt(a); }},
+  // Most square roots of positive values: a negative b keeps a as it is.
+  {"sqrt",   [](softextended a, softextended b) { return std::sqrt(b.se >> 15 ? a : std::fabs(a)); },
+             [](hardextended a, hardextended b) { return std::sqrt(std::signbit(b) ? a : std::fabs(a)); }},
   {"negate", [](softextended a, softextended) { return -a; },            [](hardextended a, hardextended) { return -a; }},
   {"fabs",   [](softextended a, softextended) { return std::fabs(a); },  [](hardextended a, hardextended) { return std::fabs(a); }},
 };
