@@ -185,13 +185,11 @@ constexpr unpacked normalize(softextended x) {
 
 constexpr bool normal(softextended x) { return fieldof(x) - 1u < 0x7FFEu && (x.sig & INTBIT) != 0; }
 
-// The sum of two normal numbers in 64-bit words: the larger significand in
-// hi, the smaller one shifted into hi.lo, with what falls below lo kept as a
-// sticky bit in bit 0 of lo.
-constexpr softextended addnormal(softextended a, softextended b) {
-  int ea = fieldof(a), eb = fieldof(b);
-  unsigned sa = signof(a), sb = signof(b);
-  uint64_t ma = a.sig, mb = b.sig;
+// The sum of two values with normalized significands (bit 63 set) and
+// exponents that may lie below 1 (denormals): the larger significand in hi,
+// the smaller one shifted into hi.lo, with what falls below lo kept as a
+// sticky bit in bit 0 of lo, far below the rounding position.
+constexpr softextended addcore(int ea, unsigned sa, uint64_t ma, int eb, unsigned sb, uint64_t mb) {
   if (ea < eb || (ea == eb && ma < mb)) {
     std::swap(ea, eb);
     std::swap(sa, sb);
@@ -229,40 +227,19 @@ constexpr softextended addnormal(softextended a, softextended b) {
     if (isinf(a) && isinf(b)) return signof(a) == signof(b) ? a : indefinite();
     return isinf(a) ? a : b;
   }
-  if (b.sig == 0) {
-    if (a.sig == 0) return zero(signof(a) & signof(b));  // -0 + -0 alone keeps the minus
-    if (fieldof(a) != 0) return a;
-  } else if (a.sig == 0 && fieldof(b) != 0) {
-    return b;
+  if (a.sig == 0 || b.sig == 0) {
+    if (a.sig == 0 && b.sig == 0) return zero(signof(a) & signof(b));  // -0 + -0 alone keeps the minus
+    softextended x = a.sig == 0 ? b : a;
+    if (fieldof(x) == 0 && (x.sig & INTBIT)) x.se |= 1;  // a pseudo-denormal comes out as its normal
+    return x;
   }
-  int ea = fieldof(a) == 0 ? 1 : fieldof(a), eb = fieldof(b) == 0 ? 1 : fieldof(b);
-  unsigned sa = signof(a), sb = signof(b);
-  uint64_t ma = a.sig, mb = b.sig;
-  if (ea < eb || (ea == eb && ma < mb)) {
-    std::swap(ea, eb);
-    std::swap(sa, sb);
-    std::swap(ma, mb);
-  }
-  // Significands at bits 126..63: bit 127 takes a carry, the 63 bits below
-  // guard the rounding; what is shifted out of the smaller operand is kept as
-  // a sticky bit in bit 0, far below the rounding position.
-  const u128 A = static_cast<u128>(ma) << 63;
-  u128 B = static_cast<u128>(mb) << 63;
-  const int d = ea - eb;
-  if (d >= 128) B = B != 0;
-  else if (d > 0) B = (B >> d) | ((B & ((static_cast<u128>(1) << d) - 1)) != 0);
-  const u128 S = sa == sb ? A + B : A - B;
-  if (S == 0) return zero(0);  // an exact cancellation gives +0
-  const uint64_t shi = static_cast<uint64_t>(S >> 64);
-  const int lz = shi != 0 ? std::countl_zero(shi) : 64 + std::countl_zero(static_cast<uint64_t>(S));
-  const u128 N = S << lz;
-  return roundpack(sa, ea + 1 - lz, static_cast<uint64_t>(N >> 64), static_cast<uint64_t>(N));
+  const unpacked x = normalize(a), y = normalize(b);
+  return addcore(x.e, signof(a), x.sig, y.e, signof(b), y.sig);
 }
 
-// A NaN operand comes out with its own sign: fsub does not negate it.
 [[gnu::always_inline]] constexpr softextended add(softextended a, softextended b) {
   if (normal(a) && normal(b)) [[likely]]
-    return addnormal(a, b);
+    return addcore(fieldof(a), signof(a), a.sig, fieldof(b), signof(b), b.sig);
   return addother(a, b);
 }
 
@@ -358,33 +335,24 @@ inline softextended sqrt(softextended a) {
   return roundpack(0, m + 63 + BIAS, r, lo);
 }
 
-constexpr softextended fromdouble(double d) {
-  const uint64_t b = bitcast<uint64_t>(d);
-  const unsigned sign = static_cast<unsigned>(b >> 63);
-  const int e = static_cast<int>((b >> 52) & 0x7FF);
-  const uint64_t f = b & ((1ull << 52) - 1);
-  if (e == 0x7FF) return make(sign, EXPMAX, f == 0 ? INTBIT : INTBIT | QUIETBIT | (f << 11));
+// fld of a single or a double (fbits fraction and ebits exponent bits):
+// exact, subnormals normalized; a NaN keeps sign and payload and is made
+// quiet.
+constexpr softextended widen(uint64_t b, int fbits, int ebits) {
+  const unsigned sign = static_cast<unsigned>(b >> (fbits + ebits));
+  const int emask = (1 << ebits) - 1, bias = emask >> 1;
+  const int e = static_cast<int>((b >> fbits) & static_cast<unsigned>(emask));
+  const uint64_t f = b & ((1ull << fbits) - 1);
+  if (e == emask) return make(sign, EXPMAX, f == 0 ? INTBIT : INTBIT | QUIETBIT | (f << (63 - fbits)));
   if (e == 0) {
     if (f == 0) return zero(sign);
-    const int lz = std::countl_zero(f);
-    return make(sign, BIAS - 1011 - lz, f << lz);
+    const int lz = std::countl_zero(f);  // f x 2^(1 - bias - fbits), normalized
+    return make(sign, BIAS + 1 - bias - fbits + 63 - lz, f << lz);
   }
-  return make(sign, e - 1023 + BIAS, INTBIT | (f << 11));
+  return make(sign, e - bias + BIAS, INTBIT | (f << (63 - fbits)));
 }
-
-constexpr softextended fromfloat(float v) {
-  const uint32_t b = bitcast<uint32_t>(v);
-  const unsigned sign = b >> 31;
-  const int e = static_cast<int>((b >> 23) & 0xFF);
-  const uint64_t f = b & ((1u << 23) - 1);
-  if (e == 0xFF) return make(sign, EXPMAX, f == 0 ? INTBIT : INTBIT | QUIETBIT | (f << 40));
-  if (e == 0) {
-    if (f == 0) return zero(sign);
-    const int lz = std::countl_zero(f);
-    return make(sign, BIAS - 86 - lz, f << lz);
-  }
-  return make(sign, e - 127 + BIAS, INTBIT | (f << 40));
-}
+constexpr softextended fromdouble(double d) { return widen(bitcast<uint64_t>(d), 52, 11); }
+constexpr softextended fromfloat(float v) { return widen(bitcast<uint32_t>(v), 23, 8); }
 
 constexpr softextended fromint(int64_t v) {
   if (v == 0) return zero(0);
