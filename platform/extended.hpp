@@ -86,8 +86,8 @@ struct softextended {
   friend constexpr bool operator!=(softextended a, softextended b) { return !softx87::equal(a, b); }
   friend constexpr bool operator<(softextended a, softextended b) { return softx87::less(a, b); }
   friend constexpr bool operator>(softextended a, softextended b) { return softx87::less(b, a); }
-  friend constexpr bool operator<=(softextended a, softextended b) { return softx87::less(a, b) || softx87::equal(a, b); }
-  friend constexpr bool operator>=(softextended a, softextended b) { return softx87::less(b, a) || softx87::equal(a, b); }
+  friend constexpr bool operator<=(softextended a, softextended b) { return a < b || a == b; }
+  friend constexpr bool operator>=(softextended a, softextended b) { return b < a || a == b; }
 };
 
 namespace softx87 {

@@ -30,11 +30,15 @@ constexpr int PAIRS = 2000000;
 using softx87::BIAS;
 using softx87::INTBIT;
 
+// Through a volatile, so that the x87 computes every case at run time: the
+// compiler would fold constant operands its own way (and out-of-range integer
+// conversions freely).
 hardextended tohard(softextended x) {
   hardextended h = 0;
   std::memcpy(&h, &x.sig, 8);
   std::memcpy(reinterpret_cast<char*>(&h) + 8, &x.se, 2);
-  return h;
+  volatile hardextended v = h;
+  return v;
 }
 softextended fromhard(hardextended h) {
   softextended x;
@@ -321,6 +325,16 @@ TEST(SoftExtended, EdgeCases) {
       case root: s = std::sqrt(r.a), h = std::sqrt(a); break;
     }
     EXPECT_TRUE(same(s, fromhard(h))) << r.name << ": soft " << show(s) << ", x87 " << show(fromhard(h));
+  }
+  // Integers at their limits, in and out.
+  const int64_t limits[] = {INT64_MIN, INT64_MIN + 1, INT64_MAX, INT32_MIN, INT32_MAX, INT16_MIN, INT16_MAX, -1, 1, 0};
+  for (int64_t i : limits) {
+    volatile int64_t v = i;
+    const hardextended h = static_cast<hardextended>(v);
+    EXPECT_TRUE(same(softextended(i), fromhard(h))) << i;
+    EXPECT_EQ(static_cast<int64_t>(softextended(i)), i);
+    EXPECT_EQ(static_cast<int32_t>(softextended(i)), static_cast<int32_t>(tohard(fromhard(h)))) << i;
+    EXPECT_EQ(static_cast<int16_t>(softextended(i)), static_cast<int16_t>(tohard(fromhard(h)))) << i;
   }
   // Known values, so that an error shared by both sides would show too.
   EXPECT_TRUE(same(one + halfulp, one));
