@@ -222,8 +222,8 @@ constexpr softextended addcore(int ea, unsigned sa, uint64_t ma, int eb, unsigne
 // Zeros, denormals, infinities, NaNs.
 [[gnu::noinline]] constexpr softextended addother(softextended a, softextended b) {
   if (!finite(a) || !finite(b)) {
+    if (unsupported(a) || unsupported(b)) return indefinite();  // before any NaN
     if (isnan(a) || isnan(b)) return nanresult(a, b);
-    if (unsupported(a) || unsupported(b)) return indefinite();
     if (isinf(a) && isinf(b)) return signof(a) == signof(b) ? a : indefinite();
     return isinf(a) ? a : b;
   }
@@ -243,9 +243,12 @@ constexpr softextended addcore(int ea, unsigned sa, uint64_t ma, int eb, unsigne
   return addother(a, b);
 }
 
+// A NaN operand comes out with its own sign: fsub does not negate it.
 constexpr softextended sub(softextended a, softextended b) {
-  if (isnan(a) || isnan(b)) [[unlikely]]
-    return nanresult(a, b);
+  if (fieldof(a) == EXPMAX || fieldof(b) == EXPMAX) [[unlikely]] {
+    if (unsupported(a) || unsupported(b)) return indefinite();
+    if (isnan(a) || isnan(b)) return nanresult(a, b);
+  }
   return add(a, -b);
 }
 
@@ -259,8 +262,8 @@ constexpr softextended mulnormal(unsigned sign, uint64_t ma, int ea, uint64_t mb
 [[gnu::noinline]] constexpr softextended mulother(softextended a, softextended b) {
   const unsigned sign = signof(a) ^ signof(b);
   if (!finite(a) || !finite(b)) {
+    if (unsupported(a) || unsupported(b)) return indefinite();  // before any NaN
     if (isnan(a) || isnan(b)) return nanresult(a, b);
-    if (unsupported(a) || unsupported(b)) return indefinite();
     if (a.sig == 0 || b.sig == 0) return indefinite();  // infinity times zero
     return infinity(sign);
   }
@@ -278,8 +281,8 @@ constexpr softextended mulnormal(unsigned sign, uint64_t ma, int ea, uint64_t mb
 constexpr softextended div(softextended a, softextended b) {
   const unsigned sign = signof(a) ^ signof(b);
   if (!finite(a) || !finite(b)) [[unlikely]] {
+    if (unsupported(a) || unsupported(b)) return indefinite();  // before any NaN
     if (isnan(a) || isnan(b)) return nanresult(a, b);
-    if (unsupported(a) || unsupported(b)) return indefinite();
     if (isinf(a)) return isinf(b) ? indefinite() : infinity(sign);
     return zero(sign);  // finite over infinity
   }

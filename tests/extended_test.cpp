@@ -56,7 +56,8 @@ std::string show(softextended x) {
 // Operands: random significands, some of them runs of equal bits so that
 // sums and products land on ties; exponents over the whole range, near the
 // middle, near the top and in the denormals; now and then an infinity, a
-// zero or a NaN.
+// zero, a NaN, or any bit pattern at all (unnormals and pseudo-NaNs, which the
+// x87 refuses with its default NaN).
 struct operands {
   std::mt19937_64 r{20261222};
 
@@ -100,6 +101,8 @@ struct operands {
   softextended one() {
     const unsigned sign = static_cast<unsigned>(below(2));
     if (below(64) == 0) return special(sign);
+    if (below(128) == 0)  // any bit pattern: unnormals, pseudo-denormals, pseudo-NaNs
+      return softextended::bits(static_cast<uint16_t>(r()), r() >> below(2));
     return make(sign, field(), significand());
   }
   // The second operand: free, or near the first one's exponent (alignment
