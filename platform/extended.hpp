@@ -466,12 +466,14 @@ constexpr softextended nextafter(softextended x, softextended y) {
 }  // namespace softx87
 
 // std::sqrt, std::fabs and std::nextafter of an extended value read the same
-// in both builds.
+// in both builds (and sqrt and fabs unqualified, found beside the type).
 namespace std {
 inline softextended sqrt(softextended x) { return softx87::sqrt(x); }
 constexpr softextended fabs(softextended x) { return softextended::bits(x.se & 0x7FFF, x.sig); }
 constexpr softextended nextafter(softextended x, softextended y) { return softx87::nextafter(x, y); }
 }  // namespace std
+inline softextended sqrt(softextended x) { return softx87::sqrt(x); }
+constexpr softextended fabs(softextended x) { return std::fabs(x); }
 
 #if LDBL_MANT_DIG == 64 && (defined(__x86_64__) || defined(__i386__))
 #define TRENDAL_X87_LONG_DOUBLE 1

@@ -345,6 +345,8 @@ TEST(SoftExtended, EdgeCases) {
   EXPECT_TRUE(same(softextended(0) / softextended(0), bits(0xFFFF, 0xC000000000000000ull)));
   EXPECT_TRUE(same(mindenormal / softextended(2), softextended(0)));
   EXPECT_EQ(static_cast<double>(std::sqrt(softextended(2))), std::sqrt(2.0));
+  EXPECT_TRUE(same(sqrt(softextended(2)), std::sqrt(softextended(2))));
+  EXPECT_TRUE(same(fabs(-softextended(2)), softextended(2)));
   EXPECT_EQ(static_cast<int16_t>(softextended(-40000)), INT16_MIN);
   EXPECT_EQ(static_cast<int64_t>(softextended(-2.75)), -2);
   // The Hercules bottom edge: 0.725 x 400 is just below 290 in extended.
