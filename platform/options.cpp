@@ -12,6 +12,7 @@
 
 #include "app/app.hpp"
 #include "platform/convert.hpp"
+#include "platform/extended.hpp"
 #include "platform/headless.hpp"
 #include "platform/host.hpp"
 #include "platform/keyscript.hpp"
@@ -146,7 +147,8 @@ int hostmain(int argc, char** argv) {
                "with --fit: one JSON document of the stored points, coefficients, Q, exchange counts and texts")
       ->needs(fitoption);
   app.footer(keyhelp());
-  app.set_version_flag("--version", std::string("trendal ") + TRENDAL_VERSION);
+  // The second line names the extended arithmetic in use.
+  app.set_version_flag("--version", std::string("trendal ") + TRENDAL_VERSION + "\nextended precision: " + extendedname);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
