@@ -14,7 +14,9 @@
 #include "approx/approx.hpp"
 #include "platform/adapter.hpp"
 #include "platform/graphics.hpp"
+#include "series/series.hpp"
 #include "tests/harness.hpp"
+#include "ui/ui.hpp"
 
 namespace {
 
@@ -457,6 +459,61 @@ TEST(SeriesMenu, CountKeepsTheStoredValues) {
   EXPECT_EQ(s.npoints, 3);
   EXPECT_EQ(s.tval[10], 10.0f);
   EXPECT_EQ(differences(runkeys("vga", "e s d l 3 Enter l 1 1 Enter"), runkeys("vga", "e s d")), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Large numbers in the results table: crowded t give a degree-5 Q of 10 or
+// more (9 characters) and coefficients of millions.
+
+const char crowded[] =
+    "9.2 6.9\n9.1 8.1\n7.6 7.2\n9.1 8.8\n9.9 3.5\n9.2 4.1\n"
+    "9.1 5.5\n9.0 3.7\n7.6 9.2\n9.7 1.6\n9.0 3.0\n9.7 9.3\n";
+
+std::string crowdedfile() {
+  const std::string path =
+      testing::TempDir() + "edit_" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+  std::ofstream(path) << crowded;
+  return path;
+}
+
+// A later run blanks every character of the longer Q: its results table is
+// that of a fresh run.
+TEST(ResultsTable, NextRunLeavesNoDigitOfALongQ) {
+  const std::string path = crowdedfile();
+  for (const screengeometry* g : {&vga, &herc}) {
+    const runresult again = runprogram({"--adapter", g->adapter, "--series", path, "--keys", "e o s d Esc o Esc"});
+    const runresult fresh = runkeys(g->adapter, "e s d Esc o Esc");
+    ASSERT_EQ(again.status, 0) << again.err;
+    // from the results table's left edge over the data table, below the banner
+    EXPECT_EQ(region(again, g->tableleft, g->charttop, again.width - 1, g->chartbottom),
+              region(fresh, g->tableleft, g->charttop, fresh.width - 1, g->chartbottom))
+        << g->adapter;
+  }
+  std::remove(path.c_str());
+}
+
+// The degree-5 block shows the coefficients in the exponent form where the
+// cut would lose integer digits: the screen equals one where the expected
+// texts are drawn by hand over the blanked block.
+TEST(ResultsTable, MillionsShowTheirExponent) {
+  const std::string path = crowdedfile();
+  const runresult shown = runprogram({"--series", path, "--keys", "e o Esc"});
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  startprofile(adapterkind::vga);
+  screen.pixels = shown.pixels;
+  for (int y = 359; y <= 405; y++)  // the three lines, then the Q value after "Q="
+    for (int x = y < 397 ? 393 : 411; x <= 500; x++)
+      screen.pixels[static_cast<size_t>(y) * screen.width + x] = LIGHTGRAY;
+  settextstyle(SMALL_FONT, HORIZ_DIR, 4);
+  const char* lines[3] = {"-6.81e7  +3.80e7t ", "-8.44e6t2+935681t3", "-51782.t4+1144.1t5"};
+  for (int j = 0; j < 3; j++)
+    drawlabel(1, 393, static_cast<int16_t>(360 + 12 * j), 0, LIGHTGRAY, LIGHTGREEN, LEFT_TEXT, TOP_TEXT, lines[j]);
+  settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
+  drawlabel(1, 411, 398, 0, LIGHTGRAY, LIGHTBLUE, LEFT_TEXT, TOP_TEXT, "39.493935");
+  runresult drawn = shown;
+  drawn.pixels = screen.pixels;
+  EXPECT_EQ(differences(shown, drawn), 0);
+  std::remove(path.c_str());
 }
 
 // ---------------------------------------------------------------------------
