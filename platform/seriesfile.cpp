@@ -59,6 +59,7 @@ bool readvalue(reader& r, const std::string& text, size_t& at, const char* axis,
     return false;
   }
   value = static_cast<float>(converted);
+  if (value == 0.0f) value = 0.0f;  // "-0" is stored as 0, as the cell editor stores it
   if (value < 0.0f || value > 10.0f) {
     r.refuse(std::string(axis) + " = " + text.substr(at, after - at) + " is outside 0..10");
     return false;

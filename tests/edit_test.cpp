@@ -5,6 +5,7 @@
 // it left.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -438,6 +439,38 @@ TEST(SeriesMenu, CellTexts) {
     EXPECT_NE(differences(typed, runkeys(a, "e s l 3 Tab 1 Esc Esc Esc")), 0) << a;
   }
   std::remove(path.c_str());
+}
+
+// A typed "-0" is 0: stored without its sign and shown as " 0.0".
+TEST(SeriesMenu, MinusZeroIsStoredAsZero) {
+  for (const char* a : {"vga", "herc"}) {
+    const runresult minus = runkeys(a, "e s l 3 Tab - 0 Esc");
+    ASSERT_EQ(minus.status, 0) << a;
+    EXPECT_FALSE(std::signbit(minus.tval[0])) << a;
+    EXPECT_EQ(differences(minus, runkeys(a, "e s l 3 Tab 0 Esc")), 0) << a;
+  }
+}
+
+// A value just below 10 from a series file shows as 10.0 and is offered as
+// 10, the text that fits the field: editing it touches nothing outside its
+// cell (the table's column line beside it stays), and it reads back as 10.
+TEST(SeriesMenu, NearTenIsOfferedAsTen) {
+  const std::string dir = testing::TempDir();
+  const std::string neartenfile = dir + "edit_nearten.txt", tenfile = dir + "edit_ten10.txt";
+  std::ofstream(neartenfile) << "9.96 5\n";
+  std::ofstream(tenfile) << "10 5\n";
+  for (const char* a : {"vga", "herc"})
+    for (const char* keys : {"e s p", "e s p Esc", "e s p Tab Esc Esc"}) {
+      const runresult neart = runprogram({"--adapter", a, "--series", neartenfile, "--keys", keys});
+      const runresult ten = runprogram({"--adapter", a, "--series", tenfile, "--keys", keys});
+      ASSERT_EQ(neart.status, 0) << neart.err;
+      EXPECT_EQ(differences(neart, ten), 0) << a << ": " << keys;
+      if (std::string(keys) != "e s p") {
+        EXPECT_EQ(neart.tval[0], 10.0f) << a << ": " << keys;
+      }
+    }
+  std::remove(neartenfile.c_str());
+  std::remove(tenfile.c_str());
 }
 
 // D replaces everything: count 11, the rest of the store cleared.

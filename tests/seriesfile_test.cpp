@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -86,6 +87,7 @@ TEST(SeriesFile, LoadsPointsAsTheEditorStoresThem) {
     EXPECT_EQ(yval[k], y[k]) << "point " << k;
   }
   for (int k = 4; k < 20; k++) EXPECT_EQ(tval[k] + yval[k], 0.0f) << "entry " << k << " cleared";
+  EXPECT_FALSE(std::signbit(yval[3])) << "-0 is stored as 0, shown as 0.0";
 }
 
 TEST(SeriesFile, RefusalNamesTheLineAndPrintsNothing) {
