@@ -5,7 +5,9 @@
 // writer and against poppler's rendering of the PDF page).
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -635,6 +637,34 @@ TEST(PrintedPage, PngAndPdfPagesShowTheDotsOfTheStream) {
   rmdir(dir);
 }
 
+// Every page file takes the first free name: neither a later job of the run
+// nor a later run replaces a page, or any file, that is there.
+TEST(PrintedPage, APageNeverReplacesAnEarlierOne) {
+  char dir[] = "/tmp/trendal-names-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string d = dir;
+  for (const char* ext : {".png", ".pdf"}) {
+    SCOPED_TRACE(ext);
+    const std::string page = d + "/a4" + ext;
+    std::ofstream(pagefile(page, 2)) << "someone else's";
+    for (int run = 1; run <= 2; ++run) {
+      const runresult r = runkeys("vga", "p 1", {"--printer", page});
+      EXPECT_EQ(r.status, 0) << r.err;
+    }
+    const std::string first = slurp(page), third = slurp(pagefile(page, 3));
+    EXPECT_GT(first.size(), 1000u);
+    if (std::string(ext) == ".png") {
+      EXPECT_TRUE(first == third) << "the second run's page is the first one's";
+    } else {
+      EXPECT_EQ(third.substr(0, 5), "%PDF-");  // a PDF carries its time of making
+    }
+    EXPECT_EQ(slurp(pagefile(page, 2)), "someone else's");
+    EXPECT_FALSE(exists(pagefile(page, 4)));
+    for (int k = 1; k <= 3; ++k) unlink(pagefile(page, k).c_str());
+  }
+  rmdir(dir);
+}
+
 // A page that cannot be written (the disk is full) loses its sheet and
 // nothing else: the job ends, and the next job of the run writes its page.
 TEST(PrintedPage, AFullDiskLosesOnlyItsSheet) {
@@ -676,6 +706,7 @@ TEST(Hardcopy, ARunEndedDuringAJobStillEndsTheJob) {
   const row rows[] = {
       {"page", png, ""},
       {"command", "", "sort -o " + piped},  // writes its output only at the end of its input
+      {"command that does not end", "", "sleep 30"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -698,15 +729,114 @@ TEST(Hardcopy, ARunEndedDuringAJobStillEndsTheJob) {
       EXPECT_EQ(im.w, 1786);
       EXPECT_TRUE(std::any_of(im.grey.begin(), im.grey.end(), [](uint8_t g) { return g < 40; }));
     } else {
-      // the command's input was closed after what was sent (ESC 3 24 and
-      // three lines), and the command has ended
-      EXPECT_EQ(slurp(piped).size(), 3u + 3u * (5u + 438u + 34u));
+      // The command is not waited for: the run ends at once, the command
+      // still running, its input closed after what was sent.
+      const std::vector<pid_t> kids = childrenof(getpid());
+      ASSERT_EQ(kids.size(), 1u) << "the command is left running, not reaped";
+      if (r.command == "sleep 30") kill(kids[0], SIGKILL);
+      int status = 0;
+      ASSERT_EQ(waitpid(kids[0], &status, 0), kids[0]);
+      // sort ends on its end of input: ESC 3 24 and three lines came first
+      if (r.command != "sleep 30") {
+        EXPECT_EQ(slurp(piped).size(), 3u + 3u * (5u + 438u + 34u));
+      }
     }
   }
   setprintcommand("");
   setprinterpath("");
   unlink(png.c_str());
   unlink(piped.c_str());
+  rmdir(dir);
+}
+
+// A printer that cannot print leaves the screen and the page alone and says
+// why in one line on standard error, once per job.
+TEST(PrinterPort, NotReadySaysWhyOnce) {
+  char dir[] = "/tmp/trendal-why-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string d = dir;
+  // Found and executable, but not a program the system can start.
+  const std::string noshebang = d + "/noshebang", nointerpreter = d + "/nointerpreter";
+  std::ofstream(noshebang) << "echo printed\n";
+  std::ofstream(nointerpreter) << "#!/nonexistent-trendal-dir/sh\necho printed\n";
+  chmod(noshebang.c_str(), 0755);
+  chmod(nointerpreter.c_str(), 0755);
+  const std::string missingdevice = "/dev/trendal-missing-lp" + std::to_string(getpid());
+  struct row {
+    std::string path, command, says;
+  };
+  const row rows[] = {
+      {"/nonexistent-trendal-dir/x.prn", "", "printer /nonexistent-trendal-dir/x.prn: No such file or directory"},
+      {"/nonexistent-trendal-dir/x.png", "", "printer /nonexistent-trendal-dir/x.png: No such file or directory"},
+      // a missing device is not created (as root it would become a file)
+      {missingdevice, "", "printer " + missingdevice + ": No such file or directory"},
+      {"", "trendal-no-such-program -x", "print command trendal-no-such-program -x: No such file or directory"},
+      {"", noshebang + " -x", "print command " + noshebang + " -x: Exec format error"},
+      {"", nointerpreter, "print command " + nointerpreter + ": No such file or directory"},
+  };
+  start(adapterkind::vga);
+  drawnoise(0);
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.says);
+    setprinterpath(r.path);
+    setprintcommand(r.command);
+    const std::vector<uint8_t> before = screen.pixels;
+    testing::internal::CaptureStderr();
+    printscreen(1, yscale);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "trendal: " + r.says + "\n");
+    EXPECT_TRUE(screen.pixels == before);
+    if (!r.path.empty()) {
+      EXPECT_FALSE(exists(r.path));
+      unlink(r.path.c_str());
+    }
+    EXPECT_TRUE(childrenof(getpid()).empty()) << "nothing left running";
+  }
+  setprintcommand("");
+  setprinterpath("");
+  for (const std::string& f : {noshebang, nointerpreter}) unlink(f.c_str());
+  rmdir(dir);
+}
+
+// A front end that notes, at every keyboard poll of a job, how much of it
+// has reached the printer file.
+struct watchingfront : frontend {
+  std::string file;
+  std::vector<size_t> sizes;
+  bool waitkey() override { return false; }
+  void pollkeys() override {
+    struct stat st;
+    sizes.push_back(stat(file.c_str(), &st) == 0 ? static_cast<size_t>(st.st_size) : 0);
+  }
+};
+
+// Each print line goes out whole before the poll that follows it; a whole
+// run with an A5 hardcopy makes few write calls, not one a byte.
+TEST(PrinterPort, LinesGoOutWholeBeforeEachPoll) {
+  char dir[] = "/tmp/trendal-lines-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/lpt.prn";
+  start(adapterkind::vga);
+  drawnoise(0);
+  setprinterpath(file);
+  watchingfront front;
+  front.file = file;
+  setfrontend(&front);
+  printscreen(0, yscale);
+  setfrontend(nullptr);
+  ASSERT_EQ(front.sizes.size(), 80u);
+  for (size_t k = 0; k < front.sizes.size(); ++k)
+    EXPECT_EQ(front.sizes[k], 3u + (k + 1) * (5u + 438u + 34u)) << "poll after line " << k + 1;
+  EXPECT_EQ(slurp(file).size(), 3u + 80u * (5u + 438u + 34u) + 3u);
+
+  unlink(file.c_str());
+  const runresult run = runkeys("vga", "e s d Esc o Esc p 2", {"--printer", file});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_GT(slurp(file).size(), 70000u);
+  if (run.writecalls >= 0) {
+    EXPECT_LE(run.writecalls, 200) << "write calls of the whole run";
+  }
+  setprinterpath("");
+  unlink(file.c_str());
   rmdir(dir);
 }
 
