@@ -69,7 +69,7 @@ static int childmain(int fd, int argc, char** argv) {
   put(buf, tval);
   put(buf, yval);
   put(buf, beepcount());
-  put(buf, heapused());
+  put(buf, heapatend());
   put(buf, keyswaiting());
   put(buf, writes);
   buf.append(reinterpret_cast<const char*>(screen.pixels.data()), screen.pixels.size());
@@ -99,9 +99,6 @@ runresult runprogram(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
-    // A run that ends while a popup is open leaves its buffer allocated, as
-    // a program ended at any point would; tests read heapused for leaks.
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     execv("/proc/self/exe", argv.data());
     _exit(127);
   }

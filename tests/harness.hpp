@@ -19,7 +19,8 @@ struct runresult {
   int16_t bkcolour = 0;
   int16_t npoints = 0;
   float tval[20] = {}, yval[20] = {};
-  int64_t beeps = 0, heapused = 0;
+  int64_t beeps = 0;
+  int64_t heapused = 0;  // far-heap bytes the popups held when the run ended
   bool keysleft = false;  // keys of the script that were never read
   int64_t writecalls = -1;  // write system calls of the whole run (/proc/self/io), -1 unknown
 
