@@ -15,6 +15,7 @@
 // and is not waited for.
 #include <fcntl.h>
 #include <linux/lp.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
@@ -22,8 +23,6 @@
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <poll.h>
 
 #include <cerrno>
 #include <climits>
@@ -95,13 +94,16 @@ std::string statustext(int16_t status) {
   return "not ready (" + text + "; status " + hex + ")";
 }
 
+std::string folderof(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 // A path in /dev is only ever opened, never created: a missing device must
 // not become a regular file that takes the job.
 bool indev(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   char real[PATH_MAX];
-  if (realpath(dir.c_str(), real) == nullptr) return false;
+  if (realpath(folderof(path).c_str(), real) == nullptr) return false;
   return std::strcmp(real, "/dev") == 0 || std::strncmp(real, "/dev/", 5) == 0;
 }
 
@@ -135,9 +137,7 @@ std::vector<std::string> splitblanks(const std::string& text) {
 // Page files are never replaced (each job takes a free name), so a page
 // can be printed when its folder takes new files.
 bool pagewritable(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  if (access(dir.c_str(), W_OK | X_OK) == 0) return true;
+  if (access(folderof(path).c_str(), W_OK | X_OK) == 0) return true;
   complain("printer " + path, std::strerror(errno));
   return false;
 }
@@ -225,8 +225,9 @@ void waitslice(int fd) {
 }
 
 // Writes what is gathered, all of it unless the device fails. A full pipe
-// (a command that does not read) is waited on in slices.
-void flushpending() {
+// (a command that does not read) is waited on in slices, or, without
+// `wait`, gets no more than it takes at once.
+void flushpending(bool wait = true) {
   size_t done = 0;
   while (done < pending.size() && jobfd >= 0) {
     const ssize_t n = write(jobfd, pending.data() + done, pending.size() - done);
@@ -234,7 +235,7 @@ void flushpending() {
       done += static_cast<size_t>(n);
     } else if (n < 0 && errno == EINTR) {
       continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    } else if (wait && n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pending.erase(pending.begin(), pending.begin() + static_cast<long>(done));
       done = 0;
       waitslice(jobfd);  // may end the run; what is left stays pending
@@ -267,13 +268,7 @@ void waitchild() {
 // takes at once, then end of input.
 void abandonjob() {
   if (job == jobkind::page) pageend();
-  for (size_t done = 0; done < pending.size() && jobfd >= 0;) {
-    const ssize_t n = write(jobfd, pending.data() + done, pending.size() - done);
-    if (n > 0) done += static_cast<size_t>(n);
-    else if (n < 0 && errno == EINTR) continue;
-    else break;
-  }
-  pending.clear();
+  flushpending(false);
   closejobfd();
   jobchild = -1;
   job = jobkind::none;
