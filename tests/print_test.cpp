@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -671,11 +672,21 @@ TEST(PrintedPage, AFullDiskLosesOnlyItsSheet) {
   char dir[] = "/tmp/trendal-full-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string full = std::string(dir) + "/full.png";
-  ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
   start(adapterkind::vga);
   drawnoise(0);
   const bytes s = printtosink(0);
+  // A page is never written over an existing file, so the full disk is a
+  // file size limit: writes past 4 KiB fail (EFBIG) as on a full disk.
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit small = before;
+  small.rlim_cur = 4096;
+  signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   printbytes(full, s);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+  signal(SIGXFSZ, SIG_DFL);
+  EXPECT_EQ(readpng(full).w, 0) << "the sheet is lost";
   const std::string png = std::string(dir) + "/next.png";
   printbytes(png, s);
   EXPECT_EQ(readpng(png).w, 1786);
