@@ -148,6 +148,11 @@ paper decode(const bytes& s) {
   return p;
 }
 
+bool exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
 std::string repeat(const std::string& s, int n) {
   std::string r;
   for (int i = 0; i < n; ++i) r += s;
@@ -248,41 +253,68 @@ TEST(Hardcopy, StreamsOfEachAdapterDecodeToTheScreen) {
   }
 }
 
+// A printer that is not ready prints nothing, leaves the screen alone, and,
+// unless it is the test's byte sink, says why in one line on standard error
+// at every status check: here the direct one and those of the two jobs.
 TEST(Hardcopy, NothingPrintsUnlessTheStatusIsExactly0x90) {
   char dir[] = "/tmp/trendal-status-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string file = std::string(dir) + "/made.prn";
+  const std::string d = dir, file = d + "/made.prn";
+  // Found and executable, but not a program the system can start.
+  const std::string noshebang = d + "/noshebang", nointerpreter = d + "/nointerpreter";
+  std::ofstream(noshebang) << "echo printed\n";
+  std::ofstream(nointerpreter) << "#!/nonexistent-trendal-dir/sh\necho printed\n";
+  chmod(noshebang.c_str(), 0755);
+  chmod(nointerpreter.c_str(), 0755);
+  const std::string missingdevice = "/dev/trendal-missing-lp" + std::to_string(getpid());
+  const std::string nofile = ": No such file or directory";
   struct row {
     const char* name;
     int16_t sinkstatus;  // -1: no sink, the path or command below
     std::string path, command;
+    std::string says;    // after "trendal: "
   };
   const row rows[] = {
-      {"acknowledge also set (0xD0)", 0xD0, "", ""},
-      {"busy (0x10)", 0x10, "", ""},
-      {"out of paper (0xB0)", 0xB0, "", ""},
-      {"time-out (0x91)", 0x91, "", ""},
-      {"a path that cannot be opened", -1, "/nonexistent-trendal-dir/x.prn", ""},
-      {"a page in a folder that does not exist", -1, "/nonexistent-trendal-dir/x.png", ""},
-      {"a command that cannot start", -1, file, "trendal-no-such-program -x"},
+      {"acknowledge also set (0xD0)", 0xD0, "", "", ""},
+      {"busy (0x10)", 0x10, "", "", ""},
+      {"out of paper (0xB0)", 0xB0, "", "", ""},
+      {"time-out (0x91)", 0x91, "", "", ""},
+      {"a path that cannot be opened", -1, "/nonexistent-trendal-dir/x.prn", "",
+       "printer /nonexistent-trendal-dir/x.prn" + nofile},
+      {"a page in a folder that does not exist", -1, "/nonexistent-trendal-dir/x.png", "",
+       "printer /nonexistent-trendal-dir/x.png" + nofile},
+      // a missing device is not created (as root it would become a file that "prints")
+      {"a missing device", -1, missingdevice, "", "printer " + missingdevice + nofile},
+      {"a command that cannot start", -1, file, "trendal-no-such-program -x",
+       "print command trendal-no-such-program -x" + nofile},
+      {"a script without #!", -1, file, noshebang + " -x", "print command " + noshebang + " -x: Exec format error"},
+      {"a #! naming a missing interpreter", -1, file, nointerpreter, "print command " + nointerpreter + nofile},
   };
   start(adapterkind::vga);
   drawnoise(0);
+  const std::vector<uint8_t> screenbefore = screen.pixels;
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     setprinterpath(r.path);
     setprintcommand(r.command);
     bytes out;
     if (r.sinkstatus >= 0) setprintersink(&out, r.sinkstatus);
+    testing::internal::CaptureStderr();
     EXPECT_NE(biosprint(2, 0, 0), 0x90);
     for (int16_t format : {0, 1}) printscreen(format, yscale);
+    const std::string said = testing::internal::GetCapturedStderr();
     setprintersink(nullptr);
     EXPECT_TRUE(out.empty());
-    struct stat st;
-    EXPECT_NE(stat(r.path.c_str(), &st), 0);
-    EXPECT_NE(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(said, r.says.empty() ? "" : repeat("trendal: " + r.says + "\n", 3));
+    EXPECT_TRUE(screen.pixels == screenbefore);
+    EXPECT_FALSE(exists(r.path));
+    EXPECT_FALSE(exists(file));
+    EXPECT_TRUE(childrenof(getpid()).empty()) << "nothing left running";
+    if (!r.path.empty()) unlink(r.path.c_str());
   }
   setprintcommand("");
+  setprinterpath("");
+  for (const std::string& f : {noshebang, nointerpreter}) unlink(f.c_str());
   rmdir(dir);
 }
 
@@ -519,11 +551,6 @@ void printbytes(const std::string& path, const bytes& s) {
   prnclose();
 }
 
-bool exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
-
 TEST(PrintedPage, NetpbmEpsonStreamShowsTheBitmap) {
   // clang-format off
   const char* bitmap[] = {   // 11 x 12, two print lines of 8 and 4 rows
@@ -757,54 +784,6 @@ TEST(Hardcopy, ARunEndedDuringAJobStillEndsTheJob) {
   setprinterpath("");
   unlink(png.c_str());
   unlink(piped.c_str());
-  rmdir(dir);
-}
-
-// A printer that cannot print leaves the screen and the page alone and says
-// why in one line on standard error, once per job.
-TEST(PrinterPort, NotReadySaysWhyOnce) {
-  char dir[] = "/tmp/trendal-why-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string d = dir;
-  // Found and executable, but not a program the system can start.
-  const std::string noshebang = d + "/noshebang", nointerpreter = d + "/nointerpreter";
-  std::ofstream(noshebang) << "echo printed\n";
-  std::ofstream(nointerpreter) << "#!/nonexistent-trendal-dir/sh\necho printed\n";
-  chmod(noshebang.c_str(), 0755);
-  chmod(nointerpreter.c_str(), 0755);
-  const std::string missingdevice = "/dev/trendal-missing-lp" + std::to_string(getpid());
-  struct row {
-    std::string path, command, says;
-  };
-  const row rows[] = {
-      {"/nonexistent-trendal-dir/x.prn", "", "printer /nonexistent-trendal-dir/x.prn: No such file or directory"},
-      {"/nonexistent-trendal-dir/x.png", "", "printer /nonexistent-trendal-dir/x.png: No such file or directory"},
-      // a missing device is not created (as root it would become a file)
-      {missingdevice, "", "printer " + missingdevice + ": No such file or directory"},
-      {"", "trendal-no-such-program -x", "print command trendal-no-such-program -x: No such file or directory"},
-      {"", noshebang + " -x", "print command " + noshebang + " -x: Exec format error"},
-      {"", nointerpreter, "print command " + nointerpreter + ": No such file or directory"},
-  };
-  start(adapterkind::vga);
-  drawnoise(0);
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.says);
-    setprinterpath(r.path);
-    setprintcommand(r.command);
-    const std::vector<uint8_t> before = screen.pixels;
-    testing::internal::CaptureStderr();
-    printscreen(1, yscale);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "trendal: " + r.says + "\n");
-    EXPECT_TRUE(screen.pixels == before);
-    if (!r.path.empty()) {
-      EXPECT_FALSE(exists(r.path));
-      unlink(r.path.c_str());
-    }
-    EXPECT_TRUE(childrenof(getpid()).empty()) << "nothing left running";
-  }
-  setprintcommand("");
-  setprinterpath("");
-  for (const std::string& f : {noshebang, nointerpreter}) unlink(f.c_str());
   rmdir(dir);
 }
 
