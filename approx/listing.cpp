@@ -7,6 +7,7 @@
 // to double, as the results table's last digits depend on it.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/app.hpp"
 #include "approx/approx.hpp"
@@ -16,22 +17,56 @@
 
 // clang-format off
 static const char termsuffix[6][3] = {"  ", "t ", "t2", "t3", "t4", "t5"};
-static const char blocks8[]  = "\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB";
+static const char blocks9[]  = "\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB";  // the widest Q text
 static const char blocks13[] = "\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB";
 static const float textleft  = 222;   // left end of the results table's texts
 static const int16_t qoffset = 18;    // Q value after the "Q=" label
+static const size_t QWIDTH    = 9;     // characters of the Q text
 // clang-format on
 
-// "%+6.4lf" cut to 7 characters: large magnitudes lose decimals, then digits.
-// A finite value always gives at least 7 characters; an infinite coefficient
-// (a single overflowed by a nearly singular system) is padded so that the term
-// still takes its 9 characters.
+// `width` characters of a magnitude too large for its fixed form: the sign
+// (when `sign`), a mantissa rounded to as many digits as fit, `e` and the
+// exponent without sign or leading zeros (-5855228 in 7 is "-5.86e6").
+// Fewer digits can move the rounding up a decade ("+1.0e10" from 9999600000),
+// so each count of digits is formatted afresh until the text fits.
+static std::string exponenttext(double v, size_t width, bool sign) {
+  for (int digits = static_cast<int>(width); digits >= 1; digits--) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1, std::fabs(v));
+    std::string text(buffer);
+    const size_t e = text.find('e');
+    const int exponent = std::atoi(text.c_str() + e + 1);
+    text = text.substr(0, e) + "e" + std::to_string(exponent);
+    if (sign) text.insert(0, 1, v < 0 ? '-' : '+');
+    if (text.size() <= width) return text + std::string(width - text.size(), ' ');
+  }
+  return std::string(width, '*');  // not reached for a float or a double
+}
+
+// `text` cut to `width` characters while that drops only decimals (the text
+// up to its decimal point fits), else the exponent form of v.
+static std::string fittext(const std::string& text, double v, size_t width, bool sign) {
+  if (text.size() <= width) return text;
+  const size_t point = text.find('.');
+  if (point != std::string::npos && point <= width) return text.substr(0, width);
+  return exponenttext(v, width, sign);
+}
+
+// "%+6.4lf" cut to 7 characters while the cut drops only decimals: 1234.5
+// shows "+1234.5", 123456.7 "+123456"; a value with more integer digits than
+// fit takes the exponent form ("-5.86e6") instead of losing them. An
+// infinite coefficient (a single overflowed by a nearly singular system) is
+// padded so that the term still takes its 9 characters.
 std::string termtext(float a, int16_t j) {
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%+6.4lf", static_cast<double>(a));
+  const double v = static_cast<double>(a);
+  std::snprintf(buffer, sizeof buffer, "%+6.4lf", v);
   std::string text(buffer);
-  if (text.size() < 7) text.insert(0, 7 - text.size(), ' ');
-  return text.substr(0, 7) + termsuffix[j];
+  if (!std::isfinite(v)) {
+    if (text.size() < 7) text.insert(0, 7 - text.size(), ' ');
+    return text.substr(0, 7) + termsuffix[j];
+  }
+  return fittext(text, v, 7, true) + termsuffix[j];
 }
 
 // Line `line` holds the terms 2 line and 2 line + 1, the second only while
@@ -63,10 +98,12 @@ double rmserror(const float* c, int16_t n) {
   return static_cast<double>(std::sqrt(static_cast<extended>(m)));
 }
 
+// "%-9lf", at most 9 characters: a longer text is cut while only decimals
+// go, else Q takes the exponent form (Q is never negative).
 std::string qtext(double q) {
   char buffer[400];  // "%lf" of the largest double runs to 316 characters
   std::snprintf(buffer, sizeof buffer, "%-9lf", q);
-  return buffer;
+  return fittext(buffer, q, QWIDTH, false);
 }
 
 std::string headingtext(int16_t n) {
@@ -103,7 +140,7 @@ void clearresults() {
   const int16_t x = colx(textleft);
   for (int16_t d = 1; d <= 5; d++) {
     const int16_t y = static_cast<int16_t>(rowy(static_cast<int16_t>(resultrow[d] - 5)) - 2);
-    drawlabel(colordisplay, qx(), y, 0, panel, panel, LEFT_TEXT, TOP_TEXT, blocks8);
+    drawlabel(colordisplay, qx(), y, 0, panel, panel, LEFT_TEXT, TOP_TEXT, blocks9);
     for (int16_t j = 0; j <= resultrow[d] - resultrow[d - 1] - 4; j++) {
       const int16_t yj =
           static_cast<int16_t>(rowy(static_cast<int16_t>(resultrow[d - 1] + j - 2)) - 2);

@@ -46,6 +46,10 @@ int64_t beepcount();
 // Far heap, host side.
 void setheaplimit(int64_t bytes);  // -1: no limit
 int64_t heapused();
+// At the end of a run: frees every block still held (the popups open when
+// the run ended); heapatend then tells how many bytes they were.
+void releaseheap();
+int64_t heapatend();
 
 // The printer port's host side is in platform/printerhost.hpp.
 

@@ -5,6 +5,7 @@
 
 #include "platform/host.hpp"
 #include "platform/keyboard.hpp"
+#include "platform/printerhost.hpp"
 
 static std::deque<uint16_t> keys;
 static int16_t pendingscan = -1;  // second half of an extended key for getch
@@ -50,7 +51,9 @@ int16_t getch() {
   return static_cast<int16_t>(k & 0xFF);
 }
 
+// A print job polls after every line: the line goes out to the printer first.
 int16_t kbhit() {
+  prnflush();
   if (pendingscan >= 0) return 1;
   if (keys.empty() && front != nullptr) front->pollkeys();
   return keys.empty() ? 0 : 1;

@@ -210,5 +210,6 @@ int hostmain(int argc, char** argv) {
   }
   setfrontend(nullptr);
   if (!headless) closewindow();
+  releaseheap();
   return status;
 }

@@ -6,8 +6,10 @@
 // selected). Other commands are not used by the program and return 0x90.
 int16_t biosprint(int16_t cmd, int16_t abyte, int16_t port);
 
-// The standard printer device as a byte stream, untranslated and unbuffered.
-// prnopen starts a job, prnputc sends one byte, prnclose ends the job.
+// The standard printer device as a byte stream, untranslated. prnopen starts
+// a job, prnputc sends one byte (gathered until the next keyboard poll, so
+// that a line goes out in one piece), prnclose sends the rest and ends the
+// job; a run ended while it waits for the printer is thrown from it.
 // Write faults are swallowed: a job always runs to its end.
 void prnopen();
 void prnputc(uint8_t byte);

@@ -3,10 +3,12 @@
 // One of, in this order of precedence:
 // - a byte vector (tests), with the status it reports;
 // - a command (--print-command): split at blanks, started directly (no
-//   shell) for every job with the job on its standard input;
+//   shell) by the status check of every job, with the job on its standard
+//   input; ready only when it started;
 // - a path (--printer): a file or device, opened for appending; a Linux
 //   printer device (lp, usblp) reports its real port status. A path ending in
 //   .png or .pdf is the emulated 9-pin printer of printpage.cpp instead.
+//   A path in /dev is never created.
 // With none set, the first of /dev/usb/lp0 and /dev/lp0 that exists.
 #pragma once
 #include <cstdint>
@@ -18,15 +20,21 @@ void setprintcommand(const std::string& command);  // "" returns to the path
 // Bytes of every job are appended to *sink (null: back to command or path).
 void setprintersink(std::vector<uint8_t>* sink, int16_t status = 0x90);
 
+// Sends the bytes of the running job gathered so far, in one write where the
+// device takes them; the keyboard poll calls it, as the job polls at the end
+// of every line. May end the run (runended) while a full pipe waits.
+void prnflush();
+
 // BIOS int 17h status byte of a Linux printer device's LPGETSTATUS value.
 int16_t biosstatus(int portstatus, bool usb);
 // The status reported for a printer that cannot be reached: I/O error and time-out.
 constexpr int16_t UNREACHABLE = 0x09;
 
 // The emulated page printer (printpage.cpp), fed one byte at a time.
-// pagebegin starts a job for a .png or .pdf path at power-on state; the files
-// of one run are numbered NAME.png, NAME-2.png, NAME-3.png, ... (see
-// pagefile): a PNG file per sheet, a PDF file per job with a page per sheet.
+// pagebegin starts a job for a .png or .pdf path at power-on state; each file
+// takes the first free name of NAME.png, NAME-2.png, NAME-3.png, ... (see
+// pagefile), so no page replaces one of this run or an earlier one: a PNG
+// file per sheet, a PDF file per job with a page per sheet.
 // pageend ejects the last sheet and writes what is left.
 void pagebegin(const std::string& path);
 void pagebyte(uint8_t byte);

@@ -11,6 +11,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <png.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -77,7 +78,7 @@ struct printerstate {
 
 printerstate st;
 std::string pagepath;                 // the page path of the running job
-std::map<std::string, int> filesdone;  // files written for each page path in this run
+std::map<std::string, int> filesdone;  // the last number taken for each page path in this run
 bool open = false;          // a job is running
 bool pdf = false;
 bool marked = false;        // dots on the current sheet
@@ -188,6 +189,17 @@ bool writepng(const std::string& file) {
   return std::fclose(f) == 0 && ok;
 }
 
+// The first free name of the page path's series, NAME.png, NAME-2.png, ...:
+// a page never replaces a file that is there, from this run or an earlier
+// one (a link that leads nowhere counts as there).
+std::string nextpagefile() {
+  int& k = filesdone[pagepath];
+  struct stat st;
+  do ++k;
+  while (lstat(pagefile(pagepath, k).c_str(), &st) == 0);
+  return pagefile(pagepath, k);
+}
+
 void flushdots() {
   if (pending > 0) cairo_stroke(cr);
   pending = 0;
@@ -196,7 +208,7 @@ void flushdots() {
 void opensheet() {
   if (pdf) {
     if (surface == nullptr) {
-      surface = cairo_pdf_surface_create(pagefile(pagepath, ++filesdone[pagepath]).c_str(), PAPERWIDTH * 72.0,
+      surface = cairo_pdf_surface_create(nextpagefile().c_str(), PAPERWIDTH * 72.0,
                                          PAPERHEIGHT * 72.0);
       cr = cairo_create(surface);
       cairo_scale(cr, 72.0, 72.0);  // user space in inches
@@ -216,7 +228,7 @@ void ejectsheet() {
     flushdots();
     cairo_show_page(cr);
   } else {
-    writepng(pagefile(pagepath, ++filesdone[pagepath]));
+    writepng(nextpagefile());
     opensheet();
   }
   ++sheetsdone;
@@ -416,7 +428,7 @@ void pageend() {
     surface = nullptr;
     cr = nullptr;
   } else {
-    if (last) writepng(pagefile(pagepath, ++filesdone[pagepath]));
+    if (last) writepng(nextpagefile());
     std::vector<uint8_t>().swap(ink);
   }
   open = false;

@@ -63,6 +63,7 @@ bool readvalue(linereader& r, const std::string& text, size_t& at, const char* a
     return false;
   }
   value = static_cast<float>(converted);
+  if (value == 0.0f) value = 0.0f;  // "-0" is stored as 0, as the cell editor stores it
   if (r.checkrange && (value < 0.0f || value > 10.0f)) {
     r.refuse(std::string(axis) + " = " + escapedtext(text.substr(at, after - at)) + " is outside 0..10");
     return false;

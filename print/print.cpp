@@ -150,6 +150,7 @@ int printimage(double yscale) {
   printabort = 0;
   const int result = printformat <= 0 ? printrotated() : printbands();
   setlinespacing(CLOSING);
+  prnclose();  // the last bytes out, then the printer's end; jobend finds it done
   return result;
 }
 

@@ -24,6 +24,7 @@ static const char* const menutexts[5] = {"Seria pomiarowa", "Liczba pomiarow", "
 static const char blank2[] = "\xDB\xDB";          // the count field
 static const int16_t maxcount = 20;
 static const float   maxvalue = 10;
+static const int16_t maxchars = 3;         // characters of a t or y value
 // clang-format on
 
 // The popup stands 20 design pixels right of and above the Edit menu.
@@ -109,14 +110,18 @@ void editpoints() {
     char buffer[10];
     std::memset(buffer, 0, sizeof buffer);
     // 10 is offered as two characters, every smaller value with one decimal.
+    // A value just below 10 (9.96 from a series file) rounds to "10.0", one
+    // character more than the field holds, whose cursor would stand outside
+    // the cell: it is offered as 10, the value its shown text reads as.
     std::snprintf(buffer, sizeof buffer, *cell < 10 ? "%3.1f" : "%2.0f", static_cast<double>(*cell));
+    if (std::strlen(buffer) > static_cast<size_t>(maxchars)) std::snprintf(buffer, sizeof buffer, "%2.0f", static_cast<double>(*cell));
 
     int16_t key = 0;
     float f = 0;
     for (;;) {
       setcolor(backdrop);
       outtextxy(x, y, blankcell);
-      key = editfield(buffer, x, y, 3);
+      key = editfield(buffer, x, y, maxchars);
       f = tosingle(decimaltodouble(buffer));
       setcolor(backdrop);
       outtextxy(x, y, blankcell);
@@ -125,7 +130,7 @@ void editpoints() {
     }
 
     setcolor(10);
-    *cell = f;
+    *cell = f == 0 ? 0.0f : f;  // a typed "-0" is stored as 0
     char shown[16];
     std::snprintf(shown, sizeof shown, "%4.1f", static_cast<double>(*cell));
     outtextxy(x, y, shown);

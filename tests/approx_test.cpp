@@ -193,10 +193,18 @@ TEST(ResultTexts, TermFormatting) {
     {-12.34567f,  1, "-12.345t "},  // "-12.3457" cut to 7 characters
     {1234.5f,     2, "+1234.5t2"},
     {-210518.72f, 3, "-210518t3"},
-    {1234567.0f,  4, "+123456t4"},
+    {123456.7f,   4, "+123456t4"},  // the cut drops decimals only
+    {-999999.99996f, 1, "-1.00e6t "},  // "-1000000.0000": an integer digit would go
+    {-5855228.0f, 1, "-5.86e6t "},  // "%+6.4lf" cut would show "-585522"
+    {2384342.0f,  2, "+2.38e6t2"},
+    {9996000.0f,  3, "+1.00e7t3"},  // rounding moves to the next decade
+    {3.4e38f,     4, "+3.4e38t4"},  // two exponent digits leave two mantissa digits
+    {9999600000.0f, 5, "+1.0e10t5"},
+    {-1.0e7f,     0, "-1.00e7  "},
     {0.0f,        5, "+0.0000t5"},
     {-0.00004f,   1, "-0.0000t "},
     {INFINITY,    2, "   +inft2"},  // an overflowed single keeps its 9 characters
+    {-INFINITY,   3, "   -inft3"},
   };
   // clang-format on
   for (const row& r : rows) EXPECT_EQ(termtext(r.a, r.j), r.text) << "coefficient " << r.a;
@@ -209,7 +217,27 @@ TEST(ResultTexts, HeadingsAndLineCounts) {
   const int16_t lines[5] = {1, 2, 2, 3, 3};
   for (int16_t n = 1; n <= 5; n++) EXPECT_EQ(coefficientlines(n), lines[n - 1]) << "degree " << n;
   EXPECT_EQ(qtext(0.0), "0.000000 ");
-  EXPECT_EQ(qtext(12345.6789), "12345.678900");
+}
+
+// Q takes at most 9 characters, so the 9 blocks of clearresults cover it.
+TEST(ResultTexts, QTextWidth) {
+  struct row {
+    double q;
+    const char* text;
+  };
+  // clang-format off
+  const row rows[] = {
+    {0.0,            "0.000000 "},
+    {39.4939351,     "39.493935"},   // "%-9lf" is 9 characters
+    {12345.6789,     "12345.678"},   // "12345.678900" cut: decimals only
+    {123456789.25,   "123456789"},   // the integer part just fits
+    {1234567890.0,   "1.23457e9"},   // it does not: exponent form
+    {9999999999.9,   "1.0000e10"},   // rounding moves to the next decade
+    {1.7e308,        "1.700e308"},
+    {INFINITY,       "inf      "},
+  };
+  // clang-format on
+  for (const row& r : rows) EXPECT_EQ(qtext(r.q), r.text) << "Q " << r.q;
 }
 
 // The results table's listing of the sample series, character for character.
@@ -311,12 +339,11 @@ TEST(ResultsTable, ClearingRemovesEveryText) {
     fillscreen(backdrop);
     const std::vector<uint8_t> empty = screen.pixels;
     // Long lines: every coefficient at its widest "%+6.4lf" digits, and a Q
-    // of 8.8888 that fills the 8 blocks (a fit of values in 0..10 stays
-    // below 10).
+    // of 18.8888, a text of 9 characters (a fit of crowded t reaches it).
     for (float& c : coef) c = -8.8888f;
     npoints = 1;
     tval[0] = 0;
-    yval[0] = 0;
+    yval[0] = 10;
     for (int16_t n = 1; n <= 5; n++) showcoefficients(n);
     EXPECT_FALSE(screen.pixels == empty);
     clearresults();

@@ -5,6 +5,7 @@
 // it left.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -14,7 +15,9 @@
 #include "approx/approx.hpp"
 #include "platform/adapter.hpp"
 #include "platform/graphics.hpp"
+#include "series/series.hpp"
 #include "tests/harness.hpp"
+#include "ui/ui.hpp"
 
 namespace {
 
@@ -438,6 +441,38 @@ TEST(SeriesMenu, CellTexts) {
   std::remove(path.c_str());
 }
 
+// A typed "-0" is 0: stored without its sign and shown as " 0.0".
+TEST(SeriesMenu, MinusZeroIsStoredAsZero) {
+  for (const char* a : {"vga", "herc"}) {
+    const runresult minus = runkeys(a, "e s l 3 Tab - 0 Esc");
+    ASSERT_EQ(minus.status, 0) << a;
+    EXPECT_FALSE(std::signbit(minus.tval[0])) << a;
+    EXPECT_EQ(differences(minus, runkeys(a, "e s l 3 Tab 0 Esc")), 0) << a;
+  }
+}
+
+// A value just below 10 from a series file shows as 10.0 and is offered as
+// 10, the text that fits the field: editing it touches nothing outside its
+// cell (the table's column line beside it stays), and it reads back as 10.
+TEST(SeriesMenu, NearTenIsOfferedAsTen) {
+  const std::string dir = testing::TempDir();
+  const std::string neartenfile = dir + "edit_nearten.txt", tenfile = dir + "edit_ten10.txt";
+  std::ofstream(neartenfile) << "9.96 5\n";
+  std::ofstream(tenfile) << "10 5\n";
+  for (const char* a : {"vga", "herc"})
+    for (const char* keys : {"e s p", "e s p Esc", "e s p Tab Esc Esc"}) {
+      const runresult neart = runprogram({"--adapter", a, "--series", neartenfile, "--keys", keys});
+      const runresult ten = runprogram({"--adapter", a, "--series", tenfile, "--keys", keys});
+      ASSERT_EQ(neart.status, 0) << neart.err;
+      EXPECT_EQ(differences(neart, ten), 0) << a << ": " << keys;
+      if (std::string(keys) != "e s p") {
+        EXPECT_EQ(neart.tval[0], 10.0f) << a << ": " << keys;
+      }
+    }
+  std::remove(neartenfile.c_str());
+  std::remove(tenfile.c_str());
+}
+
 // D replaces everything: count 11, the rest of the store cleared.
 TEST(SeriesMenu, SampleReplacesTheWholeSeries) {
   const runresult s = runkeys("vga", "e s l 2 0 Tab 5 Tab 6 Up 7 Esc d");
@@ -457,6 +492,61 @@ TEST(SeriesMenu, CountKeepsTheStoredValues) {
   EXPECT_EQ(s.npoints, 3);
   EXPECT_EQ(s.tval[10], 10.0f);
   EXPECT_EQ(differences(runkeys("vga", "e s d l 3 Enter l 1 1 Enter"), runkeys("vga", "e s d")), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Large numbers in the results table: crowded t give a degree-5 Q of 10 or
+// more (9 characters) and coefficients of millions.
+
+const char crowded[] =
+    "9.2 6.9\n9.1 8.1\n7.6 7.2\n9.1 8.8\n9.9 3.5\n9.2 4.1\n"
+    "9.1 5.5\n9.0 3.7\n7.6 9.2\n9.7 1.6\n9.0 3.0\n9.7 9.3\n";
+
+std::string crowdedfile() {
+  const std::string path =
+      testing::TempDir() + "edit_" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+  std::ofstream(path) << crowded;
+  return path;
+}
+
+// A later run blanks every character of the longer Q: its results table is
+// that of a fresh run.
+TEST(ResultsTable, NextRunLeavesNoDigitOfALongQ) {
+  const std::string path = crowdedfile();
+  for (const screengeometry* g : {&vga, &herc}) {
+    const runresult again = runprogram({"--adapter", g->adapter, "--series", path, "--keys", "e o s d Esc o Esc"});
+    const runresult fresh = runkeys(g->adapter, "e s d Esc o Esc");
+    ASSERT_EQ(again.status, 0) << again.err;
+    // from the results table's left edge over the data table, below the banner
+    EXPECT_EQ(region(again, g->tableleft, g->charttop, again.width - 1, g->chartbottom),
+              region(fresh, g->tableleft, g->charttop, fresh.width - 1, g->chartbottom))
+        << g->adapter;
+  }
+  std::remove(path.c_str());
+}
+
+// The degree-5 block shows the coefficients in the exponent form where the
+// cut would lose integer digits: the screen equals one where the expected
+// texts are drawn by hand over the blanked block.
+TEST(ResultsTable, MillionsShowTheirExponent) {
+  const std::string path = crowdedfile();
+  const runresult shown = runprogram({"--series", path, "--keys", "e o Esc"});
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  startprofile(adapterkind::vga);
+  screen.pixels = shown.pixels;
+  for (int y = 359; y <= 405; y++)  // the three lines, then the Q value after "Q="
+    for (int x = y < 397 ? 393 : 411; x <= 500; x++)
+      screen.pixels[static_cast<size_t>(y) * screen.width + x] = LIGHTGRAY;
+  settextstyle(SMALL_FONT, HORIZ_DIR, 4);
+  const char* lines[3] = {"-6.81e7  +3.80e7t ", "-8.44e6t2+935681t3", "-51782.t4+1144.1t5"};
+  for (int j = 0; j < 3; j++)
+    drawlabel(1, 393, static_cast<int16_t>(360 + 12 * j), 0, LIGHTGRAY, LIGHTGREEN, LEFT_TEXT, TOP_TEXT, lines[j]);
+  settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
+  drawlabel(1, 411, 398, 0, LIGHTGRAY, LIGHTBLUE, LEFT_TEXT, TOP_TEXT, "39.493935");
+  runresult drawn = shown;
+  drawn.pixels = screen.pixels;
+  EXPECT_EQ(differences(shown, drawn), 0);
+  std::remove(path.c_str());
 }
 
 // ---------------------------------------------------------------------------

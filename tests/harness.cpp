@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "app/app.hpp"
 #include "approx/approx.hpp"
@@ -42,10 +44,22 @@ void take(const std::string& buf, size_t& pos, T& v) {
 
 // The child: a fresh process image of the test binary, so every run starts
 // from the program's state at load, whatever earlier tests did in-process.
+// Write system calls made so far, as the kernel counts them.
+static int64_t writecalls() {
+  std::ifstream io("/proc/self/io");
+  for (std::string word; io >> word;) {
+    int64_t n = -1;
+    io >> n;
+    if (word == "syscw:") return n;
+  }
+  return -1;
+}
+
 static int childmain(int fd, int argc, char** argv) {
   int status = hostmain(argc, argv);
   std::fflush(stdout);
   std::fflush(stderr);
+  const int64_t writes = writecalls();
   std::string buf;
   put(buf, status);
   put(buf, screen.width);
@@ -55,8 +69,9 @@ static int childmain(int fd, int argc, char** argv) {
   put(buf, tval);
   put(buf, yval);
   put(buf, beepcount());
-  put(buf, heapused());
+  put(buf, heapatend());
   put(buf, keyswaiting());
+  put(buf, writes);
   buf.append(reinterpret_cast<const char*>(screen.pixels.data()), screen.pixels.size());
   for (size_t done = 0; done < buf.size();) {
     ssize_t n = write(fd, buf.data() + done, buf.size() - done);
@@ -95,9 +110,6 @@ runresult runprogram(const std::vector<std::string>& args, const std::string& in
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
-    // A run that ends while a popup is open leaves its buffer allocated, as
-    // a program ended at any point would; tests read heapused for leaks.
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     execv("/proc/self/exe", argv.data());
     _exit(127);
   }
@@ -120,6 +132,7 @@ runresult runprogram(const std::vector<std::string>& args, const std::string& in
   take(buf, pos, r.beeps);
   take(buf, pos, r.heapused);
   take(buf, pos, r.keysleft);
+  take(buf, pos, r.writecalls);
   if (pos <= buf.size()) r.pixels.assign(buf.begin() + static_cast<long>(pos), buf.end());
   if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) r.status = -1000 - wstatus;  // the child died
   r.out = slurp(outname);
@@ -148,6 +161,26 @@ void startprofile(adapterkind a) {
   yscale = 1.0;
   initgraphics(colordisplay, xscale, yscale);
   computelayout();
+}
+
+// Processes whose parent is `parent`, as /proc lists them.
+std::vector<pid_t> childrenof(pid_t parent) {
+  std::vector<pid_t> kids;
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = e.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(e.path() / "stat");
+    std::string line;
+    std::getline(in, line);
+    const size_t close = line.rfind(')');  // pid (name) state ppid ...
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 1));
+    char state = 0;
+    long ppid = 0;
+    rest >> state >> ppid;
+    if (ppid == parent) kids.push_back(static_cast<pid_t>(std::stol(name)));
+  }
+  return kids;
 }
 
 long differences(const runresult& a, const runresult& b) {

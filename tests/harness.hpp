@@ -3,6 +3,8 @@
 // beep count, the far heap and what it printed. Each run starts from the
 // program's state at load.
 #pragma once
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,8 +19,10 @@ struct runresult {
   int16_t bkcolour = 0;
   int16_t npoints = 0;
   float tval[20] = {}, yval[20] = {};
-  int64_t beeps = 0, heapused = 0;
+  int64_t beeps = 0;
+  int64_t heapused = 0;  // far-heap bytes the popups held when the run ended
   bool keysleft = false;  // keys of the script that were never read
+  int64_t writecalls = -1;  // write system calls of the whole run (/proc/self/io), -1 unknown
 
   uint8_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
@@ -38,3 +42,6 @@ void startprofile(adapterkind a);
 long differences(const runresult& a, const runresult& b);
 // Pixels of screen a inside the rectangle, row by row.
 std::vector<uint8_t> region(const runresult& a, int left, int top, int right, int bottom);
+
+// Processes whose parent is `parent`, as /proc lists them.
+std::vector<pid_t> childrenof(pid_t parent);

@@ -409,7 +409,9 @@ TEST(HelpFile, FitsTheWindowAndNamesTheKeys) {
   for (const char* key : {"PgUp", "PgDn", "Esc", "F1", "Alt-H", "Tab", "Shift-Tab", "Enter", "Up", "Down",
                           "Backspace", "KONIEC PRACY", "A4", "A5", "ESC/P", "0..10", "1..20", "a0", "Q",
                           // the printer devices the job goes to, and the options that name another
-                          "/dev/usb/lp0", "/dev/lp0", "--printer", "--print-command"})
+                          "/dev/usb/lp0", "/dev/lp0", "--printer", "--print-command",
+                          // the data table, and the page files a printer path can name
+                          "DANE", "Lp", "k =", ".png", ".pdf"})
     EXPECT_NE(text.find(key), std::string::npos) << key;
 }
 

@@ -368,6 +368,24 @@ TEST(FarHeap, LimitRefusesAndFreeingGivesBack) {
   setheaplimit(-1);
 }
 
+// The end of a run gives back what the popups open then still hold, and
+// tells how much it was; farfree of such a block afterwards does nothing.
+TEST(FarHeap, EndOfRunReleasesWhatIsHeld) {
+  releaseheap();
+  void* a = farmalloc(60);
+  void* b = farmalloc(40);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  farfree(b);
+  releaseheap();
+  EXPECT_EQ(heapatend(), 60);
+  EXPECT_EQ(heapused(), 0);
+  farfree(a);
+  EXPECT_EQ(heapused(), 0);
+  releaseheap();
+  EXPECT_EQ(heapatend(), 0);
+}
+
 // The limit is a decimal byte count: a leading zero does not make it octal.
 // The quit confirmation's buffer (some 10600 bytes on VGA) fits under 20000
 // and not under 8192, which is what 020000 would be in octal.

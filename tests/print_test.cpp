@@ -5,7 +5,10 @@
 // writer and against poppler's rendering of the PDF page).
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -145,6 +148,11 @@ paper decode(const bytes& s) {
   return p;
 }
 
+bool exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
 std::string repeat(const std::string& s, int n) {
   std::string r;
   for (int i = 0; i < n; ++i) r += s;
@@ -245,41 +253,68 @@ TEST(Hardcopy, StreamsOfEachAdapterDecodeToTheScreen) {
   }
 }
 
+// A printer that is not ready prints nothing, leaves the screen alone, and,
+// unless it is the test's byte sink, says why in one line on standard error
+// at every status check: here the direct one and those of the two jobs.
 TEST(Hardcopy, NothingPrintsUnlessTheStatusIsExactly0x90) {
   char dir[] = "/tmp/trendal-status-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string file = std::string(dir) + "/made.prn";
+  const std::string d = dir, file = d + "/made.prn";
+  // Found and executable, but not a program the system can start.
+  const std::string noshebang = d + "/noshebang", nointerpreter = d + "/nointerpreter";
+  std::ofstream(noshebang) << "echo printed\n";
+  std::ofstream(nointerpreter) << "#!/nonexistent-trendal-dir/sh\necho printed\n";
+  chmod(noshebang.c_str(), 0755);
+  chmod(nointerpreter.c_str(), 0755);
+  const std::string missingdevice = "/dev/trendal-missing-lp" + std::to_string(getpid());
+  const std::string nofile = ": No such file or directory";
   struct row {
     const char* name;
     int16_t sinkstatus;  // -1: no sink, the path or command below
     std::string path, command;
+    std::string says;    // after "trendal: "
   };
   const row rows[] = {
-      {"acknowledge also set (0xD0)", 0xD0, "", ""},
-      {"busy (0x10)", 0x10, "", ""},
-      {"out of paper (0xB0)", 0xB0, "", ""},
-      {"time-out (0x91)", 0x91, "", ""},
-      {"a path that cannot be opened", -1, "/nonexistent-trendal-dir/x.prn", ""},
-      {"a page in a folder that does not exist", -1, "/nonexistent-trendal-dir/x.png", ""},
-      {"a command that cannot start", -1, file, "trendal-no-such-program -x"},
+      {"acknowledge also set (0xD0)", 0xD0, "", "", ""},
+      {"busy (0x10)", 0x10, "", "", ""},
+      {"out of paper (0xB0)", 0xB0, "", "", ""},
+      {"time-out (0x91)", 0x91, "", "", ""},
+      {"a path that cannot be opened", -1, "/nonexistent-trendal-dir/x.prn", "",
+       "printer /nonexistent-trendal-dir/x.prn" + nofile},
+      {"a page in a folder that does not exist", -1, "/nonexistent-trendal-dir/x.png", "",
+       "printer /nonexistent-trendal-dir/x.png" + nofile},
+      // a missing device is not created (as root it would become a file that "prints")
+      {"a missing device", -1, missingdevice, "", "printer " + missingdevice + nofile},
+      {"a command that cannot start", -1, file, "trendal-no-such-program -x",
+       "print command trendal-no-such-program -x" + nofile},
+      {"a script without #!", -1, file, noshebang + " -x", "print command " + noshebang + " -x: Exec format error"},
+      {"a #! naming a missing interpreter", -1, file, nointerpreter, "print command " + nointerpreter + nofile},
   };
   start(adapterkind::vga);
   drawnoise(0);
+  const std::vector<uint8_t> screenbefore = screen.pixels;
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     setprinterpath(r.path);
     setprintcommand(r.command);
     bytes out;
     if (r.sinkstatus >= 0) setprintersink(&out, r.sinkstatus);
+    testing::internal::CaptureStderr();
     EXPECT_NE(biosprint(2, 0, 0), 0x90);
     for (int16_t format : {0, 1}) printscreen(format, yscale);
+    const std::string said = testing::internal::GetCapturedStderr();
     setprintersink(nullptr);
     EXPECT_TRUE(out.empty());
-    struct stat st;
-    EXPECT_NE(stat(r.path.c_str(), &st), 0);
-    EXPECT_NE(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(said, r.says.empty() ? "" : repeat("trendal: " + r.says + "\n", 3));
+    EXPECT_TRUE(screen.pixels == screenbefore);
+    EXPECT_FALSE(exists(r.path));
+    EXPECT_FALSE(exists(file));
+    EXPECT_TRUE(childrenof(getpid()).empty()) << "nothing left running";
+    if (!r.path.empty()) unlink(r.path.c_str());
   }
   setprintcommand("");
+  setprinterpath("");
+  for (const std::string& f : {noshebang, nointerpreter}) unlink(f.c_str());
   rmdir(dir);
 }
 
@@ -516,11 +551,6 @@ void printbytes(const std::string& path, const bytes& s) {
   prnclose();
 }
 
-bool exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
-
 TEST(PrintedPage, NetpbmEpsonStreamShowsTheBitmap) {
   // clang-format off
   const char* bitmap[] = {   // 11 x 12, two print lines of 8 and 4 rows
@@ -635,17 +665,55 @@ TEST(PrintedPage, PngAndPdfPagesShowTheDotsOfTheStream) {
   rmdir(dir);
 }
 
+// Every page file takes the first free name: neither a later job of the run
+// nor a later run replaces a page, or any file, that is there.
+TEST(PrintedPage, APageNeverReplacesAnEarlierOne) {
+  char dir[] = "/tmp/trendal-names-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string d = dir;
+  for (const char* ext : {".png", ".pdf"}) {
+    SCOPED_TRACE(ext);
+    const std::string page = d + "/a4" + ext;
+    std::ofstream(pagefile(page, 2)) << "someone else's";
+    for (int run = 1; run <= 2; ++run) {
+      const runresult r = runkeys("vga", "p 1", {"--printer", page});
+      EXPECT_EQ(r.status, 0) << r.err;
+    }
+    const std::string first = slurp(page), third = slurp(pagefile(page, 3));
+    EXPECT_GT(first.size(), 1000u);
+    if (std::string(ext) == ".png") {
+      EXPECT_TRUE(first == third) << "the second run's page is the first one's";
+    } else {
+      EXPECT_EQ(third.substr(0, 5), "%PDF-");  // a PDF carries its time of making
+    }
+    EXPECT_EQ(slurp(pagefile(page, 2)), "someone else's");
+    EXPECT_FALSE(exists(pagefile(page, 4)));
+    for (int k = 1; k <= 3; ++k) unlink(pagefile(page, k).c_str());
+  }
+  rmdir(dir);
+}
+
 // A page that cannot be written (the disk is full) loses its sheet and
 // nothing else: the job ends, and the next job of the run writes its page.
 TEST(PrintedPage, AFullDiskLosesOnlyItsSheet) {
   char dir[] = "/tmp/trendal-full-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string full = std::string(dir) + "/full.png";
-  ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
   start(adapterkind::vga);
   drawnoise(0);
   const bytes s = printtosink(0);
+  // A page is never written over an existing file, so the full disk is a
+  // file size limit: writes past 4 KiB fail (EFBIG) as on a full disk.
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit small = before;
+  small.rlim_cur = 4096;
+  signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   printbytes(full, s);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+  signal(SIGXFSZ, SIG_DFL);
+  EXPECT_EQ(readpng(full).w, 0) << "the sheet is lost";
   const std::string png = std::string(dir) + "/next.png";
   printbytes(png, s);
   EXPECT_EQ(readpng(png).w, 1786);
@@ -676,6 +744,7 @@ TEST(Hardcopy, ARunEndedDuringAJobStillEndsTheJob) {
   const row rows[] = {
       {"page", png, ""},
       {"command", "", "sort -o " + piped},  // writes its output only at the end of its input
+      {"command that does not end", "", "sleep 30"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -698,15 +767,66 @@ TEST(Hardcopy, ARunEndedDuringAJobStillEndsTheJob) {
       EXPECT_EQ(im.w, 1786);
       EXPECT_TRUE(std::any_of(im.grey.begin(), im.grey.end(), [](uint8_t g) { return g < 40; }));
     } else {
-      // the command's input was closed after what was sent (ESC 3 24 and
-      // three lines), and the command has ended
-      EXPECT_EQ(slurp(piped).size(), 3u + 3u * (5u + 438u + 34u));
+      // The command is not waited for: the run ends at once, the command
+      // still running, its input closed after what was sent.
+      const std::vector<pid_t> kids = childrenof(getpid());
+      ASSERT_EQ(kids.size(), 1u) << "the command is left running, not reaped";
+      if (r.command == "sleep 30") kill(kids[0], SIGKILL);
+      int status = 0;
+      ASSERT_EQ(waitpid(kids[0], &status, 0), kids[0]);
+      // sort ends on its end of input: ESC 3 24 and three lines came first
+      if (r.command != "sleep 30") {
+        EXPECT_EQ(slurp(piped).size(), 3u + 3u * (5u + 438u + 34u));
+      }
     }
   }
   setprintcommand("");
   setprinterpath("");
   unlink(png.c_str());
   unlink(piped.c_str());
+  rmdir(dir);
+}
+
+// A front end that notes, at every keyboard poll of a job, how much of it
+// has reached the printer file.
+struct watchingfront : frontend {
+  std::string file;
+  std::vector<size_t> sizes;
+  bool waitkey() override { return false; }
+  void pollkeys() override {
+    struct stat st;
+    sizes.push_back(stat(file.c_str(), &st) == 0 ? static_cast<size_t>(st.st_size) : 0);
+  }
+};
+
+// Each print line goes out whole before the poll that follows it; a whole
+// run with an A5 hardcopy makes few write calls, not one a byte.
+TEST(PrinterPort, LinesGoOutWholeBeforeEachPoll) {
+  char dir[] = "/tmp/trendal-lines-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/lpt.prn";
+  start(adapterkind::vga);
+  drawnoise(0);
+  setprinterpath(file);
+  watchingfront front;
+  front.file = file;
+  setfrontend(&front);
+  printscreen(0, yscale);
+  setfrontend(nullptr);
+  ASSERT_EQ(front.sizes.size(), 80u);
+  for (size_t k = 0; k < front.sizes.size(); ++k)
+    EXPECT_EQ(front.sizes[k], 3u + (k + 1) * (5u + 438u + 34u)) << "poll after line " << k + 1;
+  EXPECT_EQ(slurp(file).size(), 3u + 80u * (5u + 438u + 34u) + 3u);
+
+  unlink(file.c_str());
+  const runresult run = runkeys("vga", "e s d Esc o Esc p 2", {"--printer", file});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_GT(slurp(file).size(), 70000u);
+  if (run.writecalls >= 0) {
+    EXPECT_LE(run.writecalls, 200) << "write calls of the whole run";
+  }
+  setprinterpath("");
+  unlink(file.c_str());
   rmdir(dir);
 }
 

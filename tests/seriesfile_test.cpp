@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -88,6 +89,7 @@ TEST(SeriesFile, LoadsPointsAsTheEditorStoresThem) {
     EXPECT_EQ(yval[k], y[k]) << "point " << k;
   }
   for (int k = 4; k < 20; k++) EXPECT_EQ(tval[k] + yval[k], 0.0f) << "entry " << k << " cleared";
+  EXPECT_FALSE(std::signbit(yval[3])) << "-0 is stored as 0, shown as 0.0";
 }
 
 TEST(SeriesFile, RefusalNamesTheLineAndPrintsNothing) {
@@ -244,6 +246,24 @@ TEST(FitCommand, PrintsTheResultBlocks) {
     EXPECT_EQ(o.out, samplefit) << r.name;
     EXPECT_EQ(o.err, "") << r.name;
   }
+}
+
+// Crowded t: a Q of 10 or more and coefficients of millions, which keep
+// their integer digits in the exponent form.
+TEST(FitCommand, LargeNumbersKeepTheirDigits) {
+  const std::string path = writefile("crowded.txt",
+                                     "9.2 6.9\n9.1 8.1\n7.6 7.2\n9.1 8.8\n9.9 3.5\n9.2 4.1\n"
+                                     "9.1 5.5\n9.0 3.7\n7.6 9.2\n9.7 1.6\n9.0 3.0\n9.7 9.3\n");
+  const outcome o = runtrendal("--fit '" + path + "'");
+  EXPECT_EQ(o.status, 0);
+  const std::string degree5 =
+      "n=5     y(t)=\n"
+      "-6.81e7  +3.80e7t \n"
+      "-8.44e6t2+935681t3\n"
+      "-51782.t4+1144.1t5\n"
+      "Q=39.493935\n";
+  ASSERT_GE(o.out.size(), degree5.size());
+  EXPECT_EQ(o.out.substr(o.out.size() - degree5.size()), degree5);
 }
 
 TEST(FitCommand, RefusesABadFile) {

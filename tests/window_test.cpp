@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include "tests/harness.hpp"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -226,5 +228,33 @@ TEST(Window, RealKeysDrawWhatTheHeadlessRunDraws) {
       ++differ;
     }
   EXPECT_EQ(differ, 0) << "first at x " << first % w.width << ", y " << first / w.width << "; keys:" << xs;
+  fs::remove_all(dir);
+}
+
+// The window is closed while an A5 job goes to a command that never reads
+// (its pipe fills long before the job ends): the run ends, without waiting
+// for the command, which is left to end on its own.
+TEST(Window, ClosingDuringAPrintJobEndsTheRun) {
+  std::string xvfb = onpath("Xvfb");
+  if (xvfb.empty()) GTEST_SKIP() << "needs Xvfb (apt-get install xvfb)";
+  xserver x(xvfb);
+  ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
+  char dirname[] = "/tmp/trendal-closing-XXXXXX";
+  ASSERT_NE(mkdtemp(dirname), nullptr);
+  const std::string dir = dirname;
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::vector<std::string> env{"DISPLAY=" + x.display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                               std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":detect_leaks=0"};
+  pid_t window = spawn({TRENDAL_BINARY, "--keys", "e s d Esc o Esc p 2", "--print-command", "sleep 30"}, dir, env,
+                       "window");
+  std::vector<pid_t> kids;
+  for (int i = 0; i < 400 && kids.empty(); ++i) {
+    kids = childrenof(window);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_EQ(kids.size(), 1u) << "the print command did not start; " << slurp(dir + "/window.err");
+  kill(window, SIGTERM);  // as closing the window
+  EXPECT_EQ(finish(window, 10), 0) << "the run did not end; " << slurp(dir + "/window.err");
+  kill(kids[0], SIGKILL);
   fs::remove_all(dir);
 }
