@@ -83,7 +83,7 @@ struct printerstate {
 printerstate st;
 std::string pagepath;                 // the page path of the running job
 std::map<std::string, int> filesdone;  // files written for each page path in this run
-bool open = false;          // a job is running
+bool jobopen = false;       // a job is running
 bool pdf = false;
 bool marked = false;        // dots on the current sheet
 int sheetsdone = 0;         // sheets ejected in this job
@@ -395,18 +395,18 @@ std::string pagefile(const std::string& path, int k) {
 }
 
 void pagebegin(const std::string& path) {
-  if (open) pageend();
+  if (jobopen) pageend();
   pagepath = path;
   pdf = PDFPAGES && ispagepath(path) && std::tolower(static_cast<unsigned char>(path[path.size() - 2])) == 'd';
   st = printerstate{};
   sheetsdone = 0;
   pending = 0;
-  open = true;
+  jobopen = true;
   opensheet();
 }
 
 void pagebyte(uint8_t byte) {
-  if (!open) return;
+  if (!jobopen) return;
   switch (st.at) {
     case phase::text: textbyte(byte); break;
     case phase::escape:
@@ -433,7 +433,7 @@ void pagebyte(uint8_t byte) {
 }
 
 void pageend() {
-  if (!open) return;
+  if (!jobopen) return;
   // The last sheet comes out when something is on it, or when it is the
   // job's only sheet (a job of line feeds gives a blank page).
   const bool last = marked || sheetsdone == 0;
@@ -443,5 +443,5 @@ void pageend() {
     if (last) writepng(pagefile(pagepath, ++filesdone[pagepath]));
     std::vector<uint8_t>().swap(ink);
   }
-  open = false;
+  jobopen = false;
 }

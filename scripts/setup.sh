@@ -1,11 +1,22 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks to build TRENDAL (and, with
-# --test, to run its tests). Only missing packages are installed.
+# --test, to run its tests; --web and --web-test for the browser edition).
+# Only missing packages are installed.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev libcairo2-dev zlib1g-dev
           console-setup-linux hershey-fonts-data libcli11-dev)
 if [ "${1:-}" = "--test" ]; then
   packages+=(libgtest-dev libbenchmark-dev xvfb xdotool netpbm poppler-utils)
+fi
+# The browser edition (scripts/web.sh); its tests drive a browser (scripts/web-test.sh).
+if [ "${1:-}" = "--web" ] || [ "${1:-}" = "--web-test" ]; then
+  packages+=(emscripten python3)
+fi
+if [ "${1:-}" = "--web-test" ]; then
+  packages+=(chromium)
+  # A node and npm already on PATH (from another source) are taken as they are.
+  command -v node >/dev/null || packages+=(nodejs)
+  command -v npm >/dev/null || packages+=(npm)
 fi
 missing=()
 for p in "${packages[@]}"; do
