@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/extended.hpp"
+
 // Display profile, written once by initgraphics.
 extern int16_t colordisplay;  // 1 colour, 0 monochrome
 extern double xscale;         // 1.0 colour, 1.125 (720/640) monochrome
@@ -16,17 +18,17 @@ extern int16_t tableright, tableheight;
 
 // Truncates an extended-precision value toward zero into a 16-bit integer:
 // the one conversion every scaled screen position goes through.
-inline int16_t trunc16(long double v) { return static_cast<int16_t>(static_cast<long long>(v)); }
+inline int16_t trunc16(extended v) { return static_cast<int16_t>(static_cast<long long>(v)); }
 // trunc(s x c): the double scale times the single-precision design constant,
 // formed in extended precision.
 inline int16_t scaled(double s, float c) {
-  return trunc16(static_cast<long double>(s) * static_cast<long double>(c));
+  return trunc16(static_cast<extended>(s) * static_cast<extended>(c));
 }
 
 // trunc(a + s x c): an integer position plus a scaled design offset, the sum
 // in extended precision (a negative c subtracts, exactly).
 inline int16_t scaledpos(int16_t a, double s, float c) {
-  return trunc16(static_cast<long double>(a) + static_cast<long double>(s) * static_cast<long double>(c));
+  return trunc16(static_cast<extended>(a) + static_cast<extended>(s) * static_cast<extended>(c));
 }
 
 void initgraphics(int16_t& colordisplay, double& xscale, double& yscale);

@@ -47,7 +47,7 @@ void computelayout() {
 // One chart unit is 30 design pixels; evaluated left to right in extended
 // precision with one truncation at the end.
 void mappoint(int16_t x0, int16_t y0, double xs, double ys, int16_t& px, int16_t& py, double t, double y) {
-  const long double unit = 30.0f;
-  px = trunc16(static_cast<long double>(x0) + (static_cast<long double>(xs) * unit) * static_cast<long double>(t));
-  py = trunc16(static_cast<long double>(y0) - (static_cast<long double>(ys) * unit) * static_cast<long double>(y));
+  const extended unit = 30.0f;
+  px = trunc16(static_cast<extended>(x0) + (static_cast<extended>(xs) * unit) * static_cast<extended>(t));
+  py = trunc16(static_cast<extended>(y0) - (static_cast<extended>(ys) * unit) * static_cast<extended>(y));
 }

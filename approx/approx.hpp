@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/extended.hpp"
+
 // Series store and numeric storage.
 extern int16_t npoints;
 extern float tval[20];
@@ -12,12 +14,12 @@ extern const float samplet[11];
 extern const float sampley[11];
 extern float powers[20][6];
 extern float coef[6];
-extern long double tableau[7][7];
+extern extended tableau[7][7];
 extern int16_t rowlabel[7];
 extern int16_t collabel[7];
 extern int16_t nunknowns;
 extern int16_t pivotrow, pivotcol;
-extern const long double PIVOT_EPS;
+extern const extended PIVOT_EPS;
 
 void buildpowers();
 void buildnormal(int16_t n);

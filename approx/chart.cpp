@@ -12,8 +12,8 @@
 // a + 30 i s in extended precision, truncated once: grid line i from the top
 // (or the left) edge, and the axis numbers placed from it.
 static int16_t gridpos(int16_t a, int16_t i, double s, int16_t offset) {
-  return trunc16(static_cast<long double>(30.0f) * static_cast<long double>(i) * static_cast<long double>(s) +
-                 static_cast<long double>(a) + static_cast<long double>(offset));
+  return trunc16(static_cast<extended>(30.0f) * static_cast<extended>(i) * static_cast<extended>(s) +
+                 static_cast<extended>(a) + static_cast<extended>(offset));
 }
 
 void drawgrid() {
@@ -43,10 +43,10 @@ void drawgrid() {
     char s[4];
     const int16_t l = static_cast<int16_t>(std::snprintf(s, sizeof s, "%d", i));
     outtextxy(gridpos(chartleft, i, xscale, static_cast<int16_t>(-4 * l)), static_cast<int16_t>(chartbottom + 6), s);
-    const int16_t y = trunc16(static_cast<long double>(chartbottom) -
-                              static_cast<long double>(30.0f) * static_cast<long double>(i) *
-                                  static_cast<long double>(yscale) -
-                              2.0L);
+    const int16_t y = trunc16(static_cast<extended>(chartbottom) -
+                              static_cast<extended>(30.0f) * static_cast<extended>(i) *
+                                  static_cast<extended>(yscale) -
+                              static_cast<extended>(2));
     outtextxy(static_cast<int16_t>(chartleft - 4 - 8 * l), y, s);
   }
 }
@@ -74,8 +74,8 @@ void plotcurve(int16_t n) {
     // Horner's rule: each step formed in extended precision, rounded to double.
     double y = static_cast<double>(coef[n]);
     for (int16_t i = static_cast<int16_t>(n - 1); i >= 0; i--)
-      y = static_cast<double>(static_cast<long double>(coef[i]) +
-                              static_cast<long double>(y) * static_cast<long double>(t));
+      y = static_cast<double>(static_cast<extended>(coef[i]) +
+                              static_cast<extended>(y) * static_cast<extended>(t));
     const bool inside = 0 < y && y < 9.95;
     // The column depends on t alone; the row is only needed, and only sure to
     // fit in 16 bits, for a sample that is drawn.

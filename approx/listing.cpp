@@ -49,18 +49,18 @@ int16_t coefficientlines(int16_t n) { return static_cast<int16_t>(n / 2 + 1); }
 double rmserror(const float* c, int16_t n) {
   double sum = 0.0;
   for (int16_t k = 0; k < npoints; k++) {
-    const long double t = static_cast<long double>(tval[k]);
+    const extended t = static_cast<extended>(tval[k]);
     double v = static_cast<double>(c[n]);
     for (int16_t i = static_cast<int16_t>(n - 1); i >= 0; i--)
-      v = static_cast<double>(static_cast<long double>(c[i]) + static_cast<long double>(v) * t);
-    const double d = static_cast<double>(static_cast<long double>(v) -
-                                         static_cast<long double>(yval[k]));
-    sum = static_cast<double>(static_cast<long double>(sum) +
-                              static_cast<long double>(d) * static_cast<long double>(d));
+      v = static_cast<double>(static_cast<extended>(c[i]) + static_cast<extended>(v) * t);
+    const double d = static_cast<double>(static_cast<extended>(v) -
+                                         static_cast<extended>(yval[k]));
+    sum = static_cast<double>(static_cast<extended>(sum) +
+                              static_cast<extended>(d) * static_cast<extended>(d));
   }
-  const double m = static_cast<double>(static_cast<long double>(sum) /
-                                       static_cast<long double>(npoints));
-  return static_cast<double>(std::sqrt(static_cast<long double>(m)));
+  const double m = static_cast<double>(static_cast<extended>(sum) /
+                                       static_cast<extended>(npoints));
+  return static_cast<double>(std::sqrt(static_cast<extended>(m)));
 }
 
 std::string qtext(double q) {
@@ -77,9 +77,9 @@ std::string headingtext(int16_t n) {
 
 // tableright - 222 xscale + 18 in extended precision, truncated once.
 static int16_t qx() {
-  return trunc16(static_cast<long double>(tableright) -
-                 static_cast<long double>(xscale) * static_cast<long double>(textleft) +
-                 static_cast<long double>(qoffset));
+  return trunc16(static_cast<extended>(tableright) -
+                 static_cast<extended>(xscale) * static_cast<extended>(textleft) +
+                 static_cast<extended>(qoffset));
 }
 
 void showcoefficients(int16_t n) {

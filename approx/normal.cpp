@@ -3,8 +3,9 @@
 //
 // Precisions are part of the result: the series, the powers and the
 // coefficients are single, the tableau and its sums extended (x87, 64-bit
-// significand). The products and sums below are written with long double
-// casts because x86-64 would otherwise evaluate them in SSE.
+// significand). The products and sums below are written with extended
+// casts because x86-64 would otherwise evaluate them in SSE (and the
+// software type accepts no implicit narrowing).
 #include "approx/approx.hpp"
 
 int16_t npoints = 0;
@@ -18,7 +19,7 @@ const float sampley[11] = {2, 1, 1, 2, 4, 4, 3, 5, 8, 9, 8};
 
 float powers[20][6] = {};
 float coef[6] = {};
-long double tableau[7][7] = {};
+extended tableau[7][7] = {};
 int16_t rowlabel[7] = {};
 int16_t collabel[7] = {};
 int16_t nunknowns = 0;
@@ -32,8 +33,8 @@ void buildpowers() {
   for (int16_t k = 0; k < npoints; k++) {
     powers[k][0] = 1.0f;
     for (int16_t j = 1; j < 6; j++)
-      powers[k][j] = static_cast<float>(static_cast<long double>(powers[k][j - 1]) *
-                                        static_cast<long double>(tval[k]));
+      powers[k][j] = static_cast<float>(static_cast<extended>(powers[k][j - 1]) *
+                                        static_cast<extended>(tval[k]));
   }
 }
 
@@ -43,18 +44,18 @@ void buildpowers() {
 void buildnormal(int16_t n) {
   const int16_t N = static_cast<int16_t>(n + 1);
   for (int16_t i = 0; i < 7; i++)
-    for (int16_t j = 0; j < 7; j++) tableau[i][j] = 0.0L;
+    for (int16_t j = 0; j < 7; j++) tableau[i][j] = extended(0);
   for (int16_t i = 0; i < N; i++) {
     for (int16_t j = 0; j < N; j++) {
-      long double s = 0.0L;
+      extended s = extended(0);
       for (int16_t k = 0; k < npoints; k++)
-        s = s + static_cast<long double>(powers[k][i]) * static_cast<long double>(powers[k][j]);
+        s = s + static_cast<extended>(powers[k][i]) * static_cast<extended>(powers[k][j]);
       tableau[i + 1][j + 1] = s;
       tableau[j + 1][i + 1] = s;
     }
-    long double s = 0.0L;
+    extended s = extended(0);
     for (int16_t k = 0; k < npoints; k++)
-      s = s + static_cast<long double>(powers[k][i]) * static_cast<long double>(yval[k]);
+      s = s + static_cast<extended>(powers[k][i]) * static_cast<extended>(yval[k]);
     tableau[i + 1][0] = s;
   }
 }

@@ -14,9 +14,9 @@
 
 // The double nearest 1e-5, held exactly in extended precision. The threshold
 // is absolute and is compared with magnitudes rounded to double.
-const long double PIVOT_EPS = static_cast<long double>(1e-5);
+const extended PIVOT_EPS = static_cast<extended>(1e-5);
 
-static bool usable(long double x) { return std::fabs(static_cast<double>(x)) > PIVOT_EPS; }
+static bool usable(extended x) { return std::fabs(static_cast<double>(x)) > PIVOT_EPS; }
 
 void solvepolynomial(int16_t n, float* coefficients) {
   nunknowns = static_cast<int16_t>(n + 1);
@@ -66,23 +66,23 @@ void exchangestep() {
   const int16_t N = nunknowns, r = pivotrow, s = pivotcol;
   double c[7] = {};
   double w[7] = {};
-  const double p = static_cast<double>(1.0L / tableau[r][s]);
+  const double p = static_cast<double>(static_cast<extended>(1) / tableau[r][s]);
   for (int16_t i = 1; i <= N; i++) c[i] = static_cast<double>(tableau[i][s]);
   for (int16_t j = 0; j <= N; j++)
-    w[j] = static_cast<double>(tableau[r][j] * static_cast<long double>(p));
+    w[j] = static_cast<double>(tableau[r][j] * static_cast<extended>(p));
   for (int16_t i = 1; i <= N; i++) {
     if (i == r) continue;
     for (int16_t j = 0; j <= N; j++) {
       if (j == s) continue;
       tableau[i][j] =
-          tableau[i][j] - static_cast<long double>(c[i]) * static_cast<long double>(w[j]);
+          tableau[i][j] - static_cast<extended>(c[i]) * static_cast<extended>(w[j]);
     }
   }
   for (int16_t i = 1; i <= N; i++)
-    if (i != r) tableau[i][s] = -static_cast<long double>(c[i]) * static_cast<long double>(p);
+    if (i != r) tableau[i][s] = -static_cast<extended>(c[i]) * static_cast<extended>(p);
   for (int16_t j = 0; j <= N; j++)
-    if (j != s) tableau[r][j] = static_cast<long double>(w[j]);
-  tableau[r][s] = static_cast<long double>(p);
+    if (j != s) tableau[r][j] = static_cast<extended>(w[j]);
+  tableau[r][s] = static_cast<extended>(p);
   const int16_t label = collabel[s];
   collabel[s] = rowlabel[r];
   rowlabel[r] = label;

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "app/app.hpp"
+#include "platform/extended.hpp"
 #include "platform/headless.hpp"
 #include "platform/host.hpp"
 #include "platform/keyscript.hpp"
@@ -47,7 +48,8 @@ int hostmain(int argc, char** argv) {
           "BYTES"));
   app.add_option("--series", series, "start with the points of this file");
   app.add_option("--fit", fit, "no screen: fit degrees 1..5 to the points of this file ('-' = stdin) and print the results");
-  app.set_version_flag("--version", std::string("trendal ") + TRENDAL_VERSION);
+  // The second line names the extended arithmetic in use.
+  app.set_version_flag("--version", std::string("trendal ") + TRENDAL_VERSION + "\nextended precision: " + extendedname);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

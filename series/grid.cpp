@@ -8,8 +8,8 @@ const char blankcell[5] = "\xDB\xDB\xDB\xDB";
 
 // tableright - xscale x c in extended precision, truncated once.
 int16_t colx(float c) {
-  return trunc16(static_cast<long double>(tableright) -
-                 static_cast<long double>(xscale) * static_cast<long double>(c));
+  return trunc16(static_cast<extended>(tableright) -
+                 static_cast<extended>(xscale) * static_cast<extended>(c));
 }
 
 // The 16-bit product truncates toward zero, also for the negative rows above

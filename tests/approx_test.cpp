@@ -66,14 +66,14 @@ TEST(NormalEquations, SampleSeriesTableau) {
   setsample();
   buildpowers();
   buildnormal(1);
-  const long double degree1[7][7] = {{0}, {47, 11, 55}, {323, 55, 385}};
+  const extended degree1[7][7] = {{0}, {47, 11, 55}, {323, 55, 385}};
   for (int i = 0; i < 7; i++)
     for (int j = 0; j < 7; j++) EXPECT_EQ(tableau[i][j], degree1[i][j]) << "degree 1 [" << i << "][" << j << "]";
   buildnormal(5);
-  EXPECT_EQ(tableau[6][6], 14914341925.0L);
-  EXPECT_EQ(tableau[6][0], 1718063.0L);
+  EXPECT_EQ(tableau[6][6], static_cast<extended>(14914341925.0));
+  EXPECT_EQ(tableau[6][0], static_cast<extended>(1718063.0));
   EXPECT_EQ(tableau[3][4], tableau[4][3]);
-  EXPECT_EQ(tableau[0][1], 0.0L);
+  EXPECT_EQ(tableau[0][1], static_cast<extended>(0));
 }
 
 TEST(NormalEquations, PointAtZeroFeedsOnlyTheFirstEquation) {
@@ -82,13 +82,13 @@ TEST(NormalEquations, PointAtZeroFeedsOnlyTheFirstEquation) {
   buildnormal(3);
   for (int i = 0; i < 7; i++)
     for (int j = 0; j < 7; j++) {
-      const long double want = (i == 1 && j == 1) ? 1 : (i == 1 && j == 0) ? 7 : 0;
+      const extended want = (i == 1 && j == 1) ? 1 : (i == 1 && j == 0) ? 7 : 0;
       EXPECT_EQ(tableau[i][j], want) << "[" << i << "][" << j << "]";
     }
 }
 
 // A right-hand side in row 1, 1 as its coefficient of a0 and of a1 in row 2.
-void boundarytableau(long double rhs) {
+void boundarytableau(extended rhs) {
   for (auto& row : tableau)
     for (auto& x : row) x = 0;
   tableau[1][0] = rhs;
@@ -97,9 +97,9 @@ void boundarytableau(long double rhs) {
 }
 
 TEST(ExchangeSolver, PivotRulesAndSingularCases) {
-  const long double atdouble = PIVOT_EPS;
-  const long double extendedabove = std::nextafter(PIVOT_EPS, 1.0L);
-  const long double doubleabove = std::nextafter(1e-5, 1.0);
+  const extended atdouble = PIVOT_EPS;
+  const extended extendedabove = std::nextafter(PIVOT_EPS, static_cast<extended>(1));
+  const extended doubleabove = std::nextafter(1e-5, 1.0);
   // How a row fills the tableau: from a series through buildnormal, or
   // directly, with N = 2.
   enum fill { sample, series, rhs, nocolumn };
@@ -107,7 +107,7 @@ TEST(ExchangeSolver, PivotRulesAndSingularCases) {
     const char* name;
     fill how;
     points series;       // for series
-    long double rhs;     // for rhs: row 1's right-hand side
+    extended rhs;     // for rhs: row 1's right-hand side
     int16_t degree;
     int exchanges;
     int16_t lastpivotrow;  // 0: no residual row with a usable right-hand side left
@@ -148,7 +148,7 @@ TEST(ExchangeSolver, PivotRulesAndSingularCases) {
         // Row 1 (1, 0.000001, 0.000001) is chosen for its right-hand side and
         // ends the elimination, though row 2 (1, 0, 1) would offer a pivot.
         boundarytableau(1);
-        tableau[1][1] = tableau[1][2] = 0.000001L;
+        tableau[1][1] = tableau[1][2] = static_cast<extended>(1) / static_cast<extended>(1000000);
         tableau[2][0] = 1;
       }
       nunknowns = static_cast<int16_t>(r.degree + 1);

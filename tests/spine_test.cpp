@@ -179,6 +179,9 @@ TEST(CommandLine, BadLinesAreRefusedWithStatus2) {
   }
   EXPECT_EQ(runprogram({"--version"}).status, 0);
   EXPECT_NE(runprogram({"--version"}).out.find("trendal"), std::string::npos);
+  // The second line names the extended arithmetic this build computes in.
+  EXPECT_NE(runprogram({"--version"}).out.find(std::string("\nextended precision: ") + extendedname + "\n"),
+            std::string::npos);
   EXPECT_EQ(runprogram({"--help"}).status, 0);
 }
 

@@ -59,9 +59,9 @@ void drawbanner(int16_t colorflag, int16_t width, int16_t height, double xscale,
 void drawmenubar(int16_t colorflag, int16_t width, int16_t height, double xscale, double yscale) {
   // The subtraction and the division by the single 8 both in extended
   // precision, one truncation at the end.
-  const int16_t d = trunc16((static_cast<long double>(width) -
-                             static_cast<long double>(xscale) * static_cast<long double>(40.0f)) /
-                            static_cast<long double>(8.0f));
+  const int16_t d = trunc16((static_cast<extended>(width) -
+                             static_cast<extended>(xscale) * static_cast<extended>(40.0f)) /
+                            static_cast<extended>(8.0f));
   const int16_t h = static_cast<int16_t>(width / 2);
   // clang-format off
   struct button { int16_t centre; const char* text; };
