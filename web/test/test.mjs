@@ -223,6 +223,7 @@ const SCREENS = [
   { name: "quit confirmation",  keys: "Esc" },
   { name: "series editor",      keys: "e s" },
   { name: "cell editor",        keys: "e s l 3 Tab 1 . 5 Left" },
+  { name: "cell editor moved",  keys: "e s l 3 Tab 7 Enter 2 Shift-Tab Up Down Home End Ctrl-Right Del Ins Backspace Right" },
 ];
 const ADAPTERS = ["vga", "ega", "herc"];
 
@@ -252,6 +253,18 @@ for (const adapter of ADAPTERS) {
   const n = nativeshot(adapter, "e o", ["--series", path.join(fixtures, "sample.txt")]);
   await open(`adapter=${adapter}&series=fixtures/sample.txt&keys=e+o`);
   comparecanvas(await canvaspixels(), n, `${adapter}, series= fitting run`);
+}
+
+// A series file opened on the page starts the program again with it.
+{
+  await open("adapter=ega");
+  const input = await page.$("#file");
+  await input.uploadFile(path.join(fixtures, "sample.txt"));
+  await page.waitForFunction(() => trendal.starts === 2, { timeout: 20000 });
+  await settle();
+  await presskeys("e o");
+  comparecanvas(await canvaspixels(), nativeshot("ega", "e o", ["--series", path.join(fixtures, "sample.txt")]),
+                "ega, opened series file fitting run");
 }
 
 // The quit answered yes ends the program; the page says so and starts again.
