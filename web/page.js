@@ -199,11 +199,11 @@
     return base === "" || base.startsWith(".") ? "series.txt" : base;
   }
 
-  async function fetchseries(spec) {
-    const url = new URL(spec, location.href);
-    if (url.origin !== location.origin) throw new Error("the series file must come from this site: " + spec);
+  async function fetchseries(address) {
+    const url = new URL(address, location.href);
+    if (url.origin !== location.origin) throw new Error("the series file must come from this site: " + address);
     const response = await fetch(url, { credentials: "same-origin" });
-    if (!response.ok) throw new Error("cannot load the series file " + spec + " (" + response.status + ")");
+    if (!response.ok) throw new Error("cannot load the series file " + address + " (" + response.status + ")");
     return { name: basename(url.pathname), bytes: new Uint8Array(await response.arrayBuffer()) };
   }
 
