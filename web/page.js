@@ -49,7 +49,7 @@
   const again = document.getElementById("again");
   const params = new URLSearchParams(location.search);
 
-  const trendal = { state: "running", downloads: [], encoding: 0, firstwait: null, waits: 0, starts: 0 };
+  const trendal = { state: "running", downloads: [], tones: [], encoding: 0, firstwait: null, waits: 0, starts: 0 };
   window.trendal = trendal;
   let current = null;  // the page object of the program that runs now
   let audio = null;
@@ -156,6 +156,7 @@
     }
     tone(hz) { this.frequency = hz; }
     pause(ms) {
+      if (this.frequency > 0) trendal.tones.push([this.frequency, ms]);
       if (this.frequency > 0 && audio && audio.state === "running") {
         const osc = audio.createOscillator(), gain = audio.createGain();
         osc.type = "square";
@@ -215,6 +216,7 @@
     ++trendal.starts;
     trendal.state = "running";
     trendal.firstwait = null;
+    trendal.tones = [];
     again.hidden = true;
     say("");
     const args = ["--printer", PRINTDIR + "trendal-page.png"];

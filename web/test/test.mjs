@@ -72,8 +72,12 @@ const TYPES = { ".html": "text/html", ".js": "text/javascript", ".wasm": "applic
 const server = http.createServer((req, res) => {
   const url = new URL(req.url, "http://localhost");
   let file = url.pathname === "/" ? "/index.html" : decodeURIComponent(url.pathname);
-  const root = file.startsWith("/fixtures/") ? fixtures : site;
-  if (file.startsWith("/fixtures/")) file = file.slice("/fixtures".length);
+  let root = site;
+  for (const [prefix, dir] of [["/fixtures/", fixtures], ["/scratch/", scratch]])
+    if (file.startsWith(prefix)) {
+      root = dir;
+      file = file.slice(prefix.length - 1);
+    }
   const full = path.join(root, path.normalize(file));
   if (!full.startsWith(root) || !fs.existsSync(full) || !fs.statSync(full).isFile()) {
     res.writeHead(404);
@@ -253,6 +257,34 @@ for (const adapter of ADAPTERS) {
   const n = nativeshot(adapter, "e o", ["--series", path.join(fixtures, "sample.txt")]);
   await open(`adapter=${adapter}&series=fixtures/sample.txt&keys=e+o`);
   comparecanvas(await canvaspixels(), n, `${adapter}, series= fitting run`);
+}
+
+// Refused keys in a field beep: a 1000 Hz tone for 10 ms each, and the
+// program goes on when the tone's time has passed.
+{
+  const keys = "e s l 3 Tab Home End Del Ins 4";
+  await open("keys=" + encodeURIComponent(keys));
+  const tones = await page.evaluate(() => trendal.tones);
+  check(JSON.stringify(tones) === JSON.stringify([[1000, 10], [1000, 10], [1000, 10], [1000, 10]]),
+        "beeps " + JSON.stringify(tones));
+  comparecanvas(await canvaspixels(), nativeshot("vga", keys), "vga, field after beeps");
+}
+
+// A series file that is refused ends the run before anything starts, with
+// the message the native program gives (after the file's name).
+{
+  fs.writeFileSync(path.join(scratch, "bad.txt"), "1 2\nx 3\n");
+  let said = "";
+  try {
+    execFileSync(native, ["--headless", "--series", path.join(scratch, "bad.txt")], { stdio: "pipe" });
+  } catch (e) {
+    said = e.stderr.toString().trim();
+  }
+  await open("series=scratch/bad.txt");
+  const shown = await page.evaluate(() => [trendal.state, trendal.status, document.getElementById("message").textContent]);
+  const tail = said.slice(said.indexOf("bad.txt"));
+  check(shown[0] === "ended" && shown[1] === 2 && tail.length > 8 && shown[2].endsWith(tail),
+        `refused series: ${JSON.stringify(shown)}, native "${said}"`);
 }
 
 // A series file opened on the page starts the program again with it.
