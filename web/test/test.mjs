@@ -259,6 +259,22 @@ for (const adapter of ADAPTERS) {
   comparecanvas(await canvaspixels(), n, `${adapter}, series= fitting run`);
 }
 
+// Alt with the keypad digits types a character code, queued when Alt is let
+// go: Alt 6 5 is "A", the About box.
+{
+  await open("");
+  await page.keyboard.down("Alt");
+  for (const d of ["6", "5"]) {
+    const event = { code: "Numpad" + d, key: d, location: 3, windowsVirtualKeyCode: 96 + Number(d), modifiers: 1 };
+    await cdp.send("Input.dispatchKeyEvent", { type: "keyDown", ...event });
+    await cdp.send("Input.dispatchKeyEvent", { type: "keyUp", ...event });
+  }
+  const waits = await page.evaluate(() => trendal.waits);
+  await page.keyboard.up("Alt");
+  await page.waitForFunction((n) => trendal.waits > n && trendal.state === "waiting", { timeout: 20000 }, waits);
+  comparecanvas(await canvaspixels(), nativeshot("vga", "0x0041"), "vga, Alt 6 5 on the keypad");
+}
+
 // Refused keys in a field beep: a 1000 Hz tone for 10 ms each, and the
 // program goes on when the tone's time has passed.
 {
