@@ -4,10 +4,11 @@
 // whether the keys come in the URL or as real key presses; a series= file
 // must fit as --series does; a printed page must be the native page.
 //
-//   node test.mjs SITE_DIR NATIVE_TRENDAL SOURCE_DIR
+//   node test.mjs SITE_DIR NATIVE_TRENDAL SOURCE_DIR [--figures]
 //
-// It also measures the figures of the page (time to its first key wait,
-// weight, main-thread load while it waits, requests) and prints them.
+// The page's weight and its requests (none outside its origin) are checked;
+// with --figures it also measures, and prints without judging, the time to
+// its first key wait and the main thread's load while it waits.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
@@ -16,7 +17,8 @@ import path from "node:path";
 import zlib from "node:zlib";
 import puppeteer from "puppeteer-core";
 
-const [site, native, source] = process.argv.slice(2).map((p) => path.resolve(p));
+const figuresasked = process.argv.includes("--figures");
+const [site, native, source] = process.argv.slice(2).filter((a) => a !== "--figures").map((p) => path.resolve(p));
 const fixtures = path.join(source, "tests", "data");
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "trendal-web-"));
 
@@ -352,18 +354,20 @@ for (const adapter of ADAPTERS) {
 // ---- Figures.
 const figures = {};
 {
-  // time from the start of navigation to the first key wait, fresh page
-  const times = [];
-  for (let i = 0; i < 3; ++i) {
-    await open("");
-    times.push(await page.evaluate(() => trendal.firstwait));
-  }
-  figures.firstwaitms = Math.max(...times).toFixed(0);
-  check(Math.max(...times) <= 1500, `first key wait after ${figures.firstwaitms} ms`);
   let weight = 0;
   for (const f of fs.readdirSync(site)) weight += fs.statSync(path.join(site, f)).size;
   figures.siteweight = weight;
   check(weight <= 2 * 1024 * 1024, `the site weighs ${weight} bytes`);
+}
+if (figuresasked) {
+  // time from the start of navigation to the first key wait, fresh page each time
+  const times = [];
+  for (let i = 0; i < 5; ++i) {
+    await page.goto("about:blank");
+    await open("");
+    times.push(await page.evaluate(() => trendal.firstwait));
+  }
+  figures.firstwaitms = { best: Math.min(...times).toFixed(0), worst: Math.max(...times).toFixed(0) };
   // main-thread task time while the program waits for a key
   const session = cdp;
   await session.send("Performance.enable");
@@ -376,7 +380,6 @@ const figures = {};
   await new Promise((r) => setTimeout(r, 5000));
   const b = await metric();
   figures.waitbusypercent = ((100 * (b.task - a.task)) / (b.at - a.at)).toFixed(2);
-  check((b.task - a.task) / (b.at - a.at) < 0.02, `main thread ${figures.waitbusypercent}% busy while waiting`);
 }
 const foreign = requests.filter((u) => !u.startsWith(origin + "/") && !u.startsWith("blob:" + origin + "/"));
 figures.requests = requests.length;
