@@ -120,7 +120,7 @@
       this.waiter = null;
       this.frequency = 0;
       this.pages = 0;
-      this.gone = false;  // replaced by a newer run
+      this.gone = false;  // replaced by a newer run: it sleeps for good at its next wait
     }
     push(event) {
       this.events.push(event);
@@ -140,6 +140,7 @@
       return new Promise((resolve) => { this.waiter = resolve; });
     }
     yieldnow() {
+      if (this.gone) return new Promise(() => {});
       return new Promise((resolve) => {
         const channel = new MessageChannel();  // sooner than a timer's minimum
         channel.port1.onmessage = () => resolve();
@@ -167,9 +168,11 @@
         osc.start(t);
         osc.stop(t + ms / 1000);
       }
+      if (this.gone) return new Promise(() => {});
       return new Promise((resolve) => setTimeout(resolve, ms));
     }
     offer(path, pixels, w, h, palette, perx, pery, metre) {
+      if (this.gone) return;
       const name = path.startsWith(PRINTDIR) ? "trendal-page-" + ++this.pages + ".png"
                                              : path.slice(path.lastIndexOf("/") + 1);
       ++trendal.encoding;
