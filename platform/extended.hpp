@@ -26,6 +26,12 @@
 
 struct softextended;
 namespace softx87 {
+// std::bit_cast, which not every standard library in use offers yet.
+template <class To, class From>
+constexpr To bitcast(From v) {
+  static_assert(sizeof(To) == sizeof(From));
+  return __builtin_bit_cast(To, v);
+}
 constexpr softextended add(softextended a, softextended b);
 constexpr softextended mul(softextended a, softextended b);
 constexpr softextended sub(softextended a, softextended b);
@@ -57,9 +63,9 @@ struct softextended {
     return x;
   }
 
-  constexpr explicit operator double() const { return std::bit_cast<double>(softx87::narrow(*this, 53, 1023, 11)); }
+  constexpr explicit operator double() const { return softx87::bitcast<double>(softx87::narrow(*this, 53, 1023, 11)); }
   constexpr explicit operator float() const {
-    return std::bit_cast<float>(static_cast<uint32_t>(softx87::narrow(*this, 24, 127, 8)));
+    return softx87::bitcast<float>(static_cast<uint32_t>(softx87::narrow(*this, 24, 127, 8)));
   }
   template <std::signed_integral I>
   constexpr explicit operator I() const { return softx87::toint<I>(*this); }
@@ -121,24 +127,27 @@ constexpr bool unsupported(softextended x) { return !finite(x) && !isnan(x) && !
 // hi.lo x 2^(e - BIAS - 63), hi normalized (bit 63 set), rounded to nearest
 // even once: gradual underflow below the smallest normal (denormals keep the
 // scale of exponent 1), infinity beyond the largest finite value.
+[[gnu::noinline]] constexpr softextended roundtiny(unsigned sign, int e, uint64_t hi, uint64_t lo) {
+  const int shift = 1 - e;
+  u128 v = (static_cast<u128>(hi) << 64) | lo;
+  if (shift >= 128) v = v != 0;
+  else v = (v >> shift) | ((v & ((static_cast<u128>(1) << shift) - 1)) != 0);
+  hi = static_cast<uint64_t>(v >> 64);
+  lo = static_cast<uint64_t>(v);
+  if (lo > HALF || (lo == HALF && (hi & 1))) hi++;
+  return make(sign, (hi & INTBIT) ? 1 : 0, hi);  // rounded up to the smallest normal, or a denormal
+}
 constexpr softextended roundpack(unsigned sign, int e, uint64_t hi, uint64_t lo) {
-  if (e <= 0) {
-    const int shift = 1 - e;
-    u128 v = (static_cast<u128>(hi) << 64) | lo;
-    if (shift >= 128) v = v != 0;
-    else v = (v >> shift) | ((v & ((static_cast<u128>(1) << shift) - 1)) != 0);
-    hi = static_cast<uint64_t>(v >> 64);
-    lo = static_cast<uint64_t>(v);
-    e = 0;
-  }
+  if (e <= 0) [[unlikely]]
+    return roundtiny(sign, e, hi, lo);
   if (lo > HALF || (lo == HALF && (hi & 1))) {
     if (++hi == 0) {
       hi = INTBIT;
       e++;
     }
   }
-  if (e == 0 && (hi & INTBIT)) e = 1;  // a denormal rounded up to the smallest normal
-  if (e >= EXPMAX) return infinity(sign);
+  if (e >= EXPMAX) [[unlikely]]
+    return infinity(sign);
   return make(sign, e, hi);
 }
 
@@ -174,53 +183,82 @@ constexpr unpacked normalize(softextended x) {
   return {s, e};
 }
 
-constexpr softextended add(softextended a, softextended b) {
-  if (!finite(a) || !finite(b)) [[unlikely]] {
-    if (isnan(a) || isnan(b)) return nanresult(a, b);
-    if (unsupported(a) || unsupported(b)) return indefinite();
-    if (isinf(a) && isinf(b)) return signof(a) == signof(b) ? a : indefinite();
-    return isinf(a) ? a : b;
-  }
-  if (b.sig == 0) {
-    if (a.sig == 0) return zero(signof(a) & signof(b));  // -0 + -0 alone keeps the minus
-    if (fieldof(a) != 0) return a;
-  } else if (a.sig == 0 && fieldof(b) != 0) {
-    return b;
-  }
-  int ea = fieldof(a) == 0 ? 1 : fieldof(a), eb = fieldof(b) == 0 ? 1 : fieldof(b);
-  unsigned sa = signof(a), sb = signof(b);
-  uint64_t ma = a.sig, mb = b.sig;
+constexpr bool normal(softextended x) { return fieldof(x) - 1u < 0x7FFEu && (x.sig & INTBIT) != 0; }
+
+// The sum of two values with normalized significands (bit 63 set) and
+// exponents that may lie below 1 (denormals): the larger significand in hi,
+// the smaller one shifted into hi.lo, with what falls below lo kept as a
+// sticky bit in bit 0 of lo, far below the rounding position.
+constexpr softextended addcore(int ea, unsigned sa, uint64_t ma, int eb, unsigned sb, uint64_t mb) {
   if (ea < eb || (ea == eb && ma < mb)) {
     std::swap(ea, eb);
     std::swap(sa, sb);
     std::swap(ma, mb);
   }
-  // Significands at bits 126..63: bit 127 takes a carry, the 63 bits below
-  // guard the rounding; what is shifted out of the smaller operand is kept as
-  // a sticky bit in bit 0, far below the rounding position.
-  const u128 A = static_cast<u128>(ma) << 63;
-  u128 B = static_cast<u128>(mb) << 63;
   const int d = ea - eb;
-  if (d >= 128) B = B != 0;
-  else if (d > 0) B = (B >> d) | ((B & ((static_cast<u128>(1) << d) - 1)) != 0);
-  const u128 S = sa == sb ? A + B : A - B;
+  uint64_t bhi = 0, blo = 0;
+  if (d == 0) bhi = mb;
+  else if (d < 64) bhi = mb >> d, blo = mb << (64 - d);
+  else if (d == 64) blo = mb;
+  else if (d < 128) blo = (mb >> (d - 64)) | ((mb << (128 - d)) != 0);
+  else blo = 1;
+  if (sa == sb) {
+    const uint64_t hi = ma + bhi;
+    if (hi >= ma) return roundpack(sa, ea, hi, blo);
+    // carried out of bit 63: one place to the right, the lost bit kept sticky
+    return roundpack(sa, ea + 1, (hi >> 1) | INTBIT, (blo >> 1) | (hi << 63) | (blo & 1));
+  }
+  const uint64_t lo = 0 - blo;
+  uint64_t hi = ma - bhi - (blo != 0);
+  if (hi & INTBIT) return roundpack(sa, ea, hi, lo);
+  if (hi & (INTBIT >> 1)) return roundpack(sa, ea - 1, (hi << 1) | (lo >> 63), lo << 1);
+  const u128 S = (static_cast<u128>(hi) << 64) | lo;
   if (S == 0) return zero(0);  // an exact cancellation gives +0
-  const uint64_t shi = static_cast<uint64_t>(S >> 64);
-  const int lz = shi != 0 ? std::countl_zero(shi) : 64 + std::countl_zero(static_cast<uint64_t>(S));
+  const int lz = hi != 0 ? std::countl_zero(hi) : 64 + std::countl_zero(lo);
   const u128 N = S << lz;
-  return roundpack(sa, ea + 1 - lz, static_cast<uint64_t>(N >> 64), static_cast<uint64_t>(N));
+  return roundpack(sa, ea - lz, static_cast<uint64_t>(N >> 64), static_cast<uint64_t>(N));
 }
 
-// A NaN operand comes out with its own sign: fsub does not negate it.
+// Zeros, denormals, infinities, NaNs.
+[[gnu::noinline]] constexpr softextended addother(softextended a, softextended b) {
+  if (!finite(a) || !finite(b)) {
+    if (isnan(a) || isnan(b)) return nanresult(a, b);
+    if (unsupported(a) || unsupported(b)) return indefinite();
+    if (isinf(a) && isinf(b)) return signof(a) == signof(b) ? a : indefinite();
+    return isinf(a) ? a : b;
+  }
+  if (a.sig == 0 || b.sig == 0) {
+    if (a.sig == 0 && b.sig == 0) return zero(signof(a) & signof(b));  // -0 + -0 alone keeps the minus
+    softextended x = a.sig == 0 ? b : a;
+    if (fieldof(x) == 0 && (x.sig & INTBIT)) x.se |= 1;  // a pseudo-denormal comes out as its normal
+    return x;
+  }
+  const unpacked x = normalize(a), y = normalize(b);
+  return addcore(x.e, signof(a), x.sig, y.e, signof(b), y.sig);
+}
+
+[[gnu::always_inline]] constexpr softextended add(softextended a, softextended b) {
+  if (normal(a) && normal(b)) [[likely]]
+    return addcore(fieldof(a), signof(a), a.sig, fieldof(b), signof(b), b.sig);
+  return addother(a, b);
+}
+
 constexpr softextended sub(softextended a, softextended b) {
   if (isnan(a) || isnan(b)) [[unlikely]]
     return nanresult(a, b);
   return add(a, -b);
 }
 
-constexpr softextended mul(softextended a, softextended b) {
+constexpr softextended mulnormal(unsigned sign, uint64_t ma, int ea, uint64_t mb, int eb) {
+  const u128 P = static_cast<u128>(ma) * mb;  // exact, in [2^126, 2^128)
+  const int l = static_cast<int>(1 - (P >> 127));
+  const u128 N = P << l;
+  return roundpack(sign, ea + eb - BIAS + 1 - l, static_cast<uint64_t>(N >> 64), static_cast<uint64_t>(N));
+}
+
+[[gnu::noinline]] constexpr softextended mulother(softextended a, softextended b) {
   const unsigned sign = signof(a) ^ signof(b);
-  if (!finite(a) || !finite(b)) [[unlikely]] {
+  if (!finite(a) || !finite(b)) {
     if (isnan(a) || isnan(b)) return nanresult(a, b);
     if (unsupported(a) || unsupported(b)) return indefinite();
     if (a.sig == 0 || b.sig == 0) return indefinite();  // infinity times zero
@@ -228,10 +266,13 @@ constexpr softextended mul(softextended a, softextended b) {
   }
   if (a.sig == 0 || b.sig == 0) return zero(sign);
   const unpacked x = normalize(a), y = normalize(b);
-  const u128 P = static_cast<u128>(x.sig) * y.sig;  // exact, in [2^126, 2^128)
-  const int l = static_cast<int>(1 - (P >> 127));
-  const u128 N = P << l;
-  return roundpack(sign, x.e + y.e - BIAS + 1 - l, static_cast<uint64_t>(N >> 64), static_cast<uint64_t>(N));
+  return mulnormal(sign, x.sig, x.e, y.sig, y.e);
+}
+
+[[gnu::always_inline]] constexpr softextended mul(softextended a, softextended b) {
+  if (normal(a) && normal(b)) [[likely]]
+    return mulnormal(signof(a) ^ signof(b), a.sig, fieldof(a), b.sig, fieldof(b));
+  return mulother(a, b);
 }
 
 constexpr softextended div(softextended a, softextended b) {
@@ -294,33 +335,24 @@ inline softextended sqrt(softextended a) {
   return roundpack(0, m + 63 + BIAS, r, lo);
 }
 
-constexpr softextended fromdouble(double d) {
-  const uint64_t b = std::bit_cast<uint64_t>(d);
-  const unsigned sign = static_cast<unsigned>(b >> 63);
-  const int e = static_cast<int>((b >> 52) & 0x7FF);
-  const uint64_t f = b & ((1ull << 52) - 1);
-  if (e == 0x7FF) return make(sign, EXPMAX, f == 0 ? INTBIT : INTBIT | QUIETBIT | (f << 11));
+// fld of a single or a double (fbits fraction and ebits exponent bits):
+// exact, subnormals normalized; a NaN keeps sign and payload and is made
+// quiet.
+constexpr softextended widen(uint64_t b, int fbits, int ebits) {
+  const unsigned sign = static_cast<unsigned>(b >> (fbits + ebits));
+  const int emask = (1 << ebits) - 1, bias = emask >> 1;
+  const int e = static_cast<int>((b >> fbits) & static_cast<unsigned>(emask));
+  const uint64_t f = b & ((1ull << fbits) - 1);
+  if (e == emask) return make(sign, EXPMAX, f == 0 ? INTBIT : INTBIT | QUIETBIT | (f << (63 - fbits)));
   if (e == 0) {
     if (f == 0) return zero(sign);
-    const int lz = std::countl_zero(f);
-    return make(sign, BIAS - 1011 - lz, f << lz);
+    const int lz = std::countl_zero(f);  // f x 2^(1 - bias - fbits), normalized
+    return make(sign, BIAS + 1 - bias - fbits + 63 - lz, f << lz);
   }
-  return make(sign, e - 1023 + BIAS, INTBIT | (f << 11));
+  return make(sign, e - bias + BIAS, INTBIT | (f << (63 - fbits)));
 }
-
-constexpr softextended fromfloat(float v) {
-  const uint32_t b = std::bit_cast<uint32_t>(v);
-  const unsigned sign = b >> 31;
-  const int e = static_cast<int>((b >> 23) & 0xFF);
-  const uint64_t f = b & ((1u << 23) - 1);
-  if (e == 0xFF) return make(sign, EXPMAX, f == 0 ? INTBIT : INTBIT | QUIETBIT | (f << 40));
-  if (e == 0) {
-    if (f == 0) return zero(sign);
-    const int lz = std::countl_zero(f);
-    return make(sign, BIAS - 86 - lz, f << lz);
-  }
-  return make(sign, e - 127 + BIAS, INTBIT | (f << 40));
-}
+constexpr softextended fromdouble(double d) { return widen(bitcast<uint64_t>(d), 52, 11); }
+constexpr softextended fromfloat(float v) { return widen(bitcast<uint32_t>(v), 23, 8); }
 
 constexpr softextended fromint(int64_t v) {
   if (v == 0) return zero(0);

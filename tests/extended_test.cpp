@@ -22,7 +22,7 @@ namespace {
 // Random pairs per operation; fewer under the sanitizers, whose unoptimized
 // build is many times slower.
 #ifdef TRENDAL_SANITIZED
-constexpr int PAIRS = 100000;
+constexpr int PAIRS = 250000;
 #else
 constexpr int PAIRS = 2000000;
 #endif
@@ -141,7 +141,9 @@ const operation operations[] = {
   {"sub",    [](softextended a, softextended b) { return a - b; },       [](hardextended a, hardextended b) { return a - b; }},
   {"mul",    [](softextended a, softextended b) { return a * b; },       [](hardextended a, hardextended b) { return a * b; }},
   {"div",    [](softextended a, softextended b) { return a / b; },       [](hardextended a, hardextended b) { return a / b; }},
-  {"sqrt",   [](softextended a, softextended) { return std::sqrt(a); },  [](hardextended a, hardextended) { return std::sqrt(a); }},
+  // Most square roots of positive values: a negative b keeps a as it is.
+  {"sqrt",   [](softextended a, softextended b) { return std::sqrt(b.se >> 15 ? a : std::fabs(a)); },
+             [](hardextended a, hardextended b) { return std::sqrt(std::signbit(b) ? a : std::fabs(a)); }},
   {"negate", [](softextended a, softextended) { return -a; },            [](hardextended a, hardextended) { return -a; }},
   {"fabs",   [](softextended a, softextended) { return std::fabs(a); },  [](hardextended a, hardextended) { return std::fabs(a); }},
 };
@@ -286,6 +288,9 @@ TEST(SoftExtended, EdgeCases) {
     {"smallest denormal / 2: tie to zero",       div, mindenormal, softextended(2)},
     {"smallest denormal x 1.5: tie to 2",        mul, mindenormal, softextended(1.5)},
     {"denormal + denormal into the normals",     add, bits(0, INTBIT - 1), bits(0, 1)},
+    {"pseudo-denormal + 0",                      add, bits(0, INTBIT | 5), softextended(0)},
+    {"pseudo-denormal + smallest denormal",      add, bits(0, INTBIT | 5), mindenormal},
+    {"pseudo-denormal x 1",                      mul, bits(0, INTBIT | 5), one},
     {"1 / 3",                                    div, one, three},
     {"1 / 0: infinity",                          div, one, softextended(0)},
     {"0 / 0: default NaN",                       div, softextended(0), softextended(0)},
