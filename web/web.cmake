@@ -30,7 +30,7 @@ list(REMOVE_ITEM WEB_SOURCES ${CMAKE_SOURCE_DIR}/platform/window.cpp ${CMAKE_SOU
 add_executable(trendal ${WEB_SOURCES} ${CMAKE_BINARY_DIR}/fontdata.cpp)
 target_include_directories(trendal PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/web/shim ${CMAKE_BINARY_DIR}/hostinclude)
 target_compile_definitions(trendal PRIVATE TRENDAL_VERSION="${PROJECT_VERSION}")
-target_compile_options(trendal PRIVATE -O2 -fexceptions -include ${CMAKE_SOURCE_DIR}/web/shim/bitcast.hpp)
+target_compile_options(trendal PRIVATE -O2 -fexceptions)
 set(TRENDAL_SITE ${CMAKE_BINARY_DIR}/../site CACHE PATH "where the site is assembled")
 target_link_options(trendal PRIVATE
   -O2 -fexceptions
