@@ -368,6 +368,10 @@ if (figuresasked) {
     times.push(await page.evaluate(() => trendal.firstwait));
   }
   figures.firstwaitms = { best: Math.min(...times).toFixed(0), worst: Math.max(...times).toFixed(0) };
+  // an A4 job typed ahead: its first key wait comes when the job is done
+  await page.goto("about:blank");
+  await open("series=fixtures/sample.txt&keys=p+1");
+  figures.a4jobwaitms = (await page.evaluate(() => trendal.firstwait)).toFixed(0);
   // main-thread task time while the program waits for a key
   const session = cdp;
   await session.send("Performance.enable");
