@@ -288,21 +288,28 @@ for (const adapter of ADAPTERS) {
   comparecanvas(await canvaspixels(), nativeshot("vga", keys), "vga, field after beeps");
 }
 
-// A series file that is refused ends the run before anything starts, with
-// the message the native program gives (after the file's name).
+// What the options refuse ends the run before anything starts, with the
+// message the native program gives (a series file's after the file's name).
 {
   fs.writeFileSync(path.join(scratch, "bad.txt"), "1 2\nx 3\n");
-  let said = "";
-  try {
-    execFileSync(native, ["--headless", "--series", path.join(scratch, "bad.txt")], { stdio: "pipe" });
-  } catch (e) {
-    said = e.stderr.toString().trim();
+  const rows = [
+    { name: "refused series file", query: "series=scratch/bad.txt", args: ["--series", path.join(scratch, "bad.txt")], from: "bad.txt" },
+    { name: "unknown key token",   query: "keys=e+Foo",             args: ["--keys", "e Foo"],                         from: "" },
+    { name: "unknown adapter",     query: "adapter=cga",            args: ["--adapter", "cga"],                        from: "" },
+  ];
+  for (const r of rows) {
+    let said = "";
+    try {
+      execFileSync(native, ["--headless", ...r.args], { stdio: "pipe" });
+    } catch (e) {
+      said = e.stderr.toString().trim().split("\n")[0];
+    }
+    await open(r.query);
+    const shown = await page.evaluate(() => [trendal.state, trendal.status, document.getElementById("message").textContent]);
+    const tail = said.slice(said.indexOf(r.from));
+    check(shown[0] === "ended" && shown[1] === 2 && tail.length > 8 && shown[2].includes(tail),
+          `${r.name}: ${JSON.stringify(shown)}, native "${said}"`);
   }
-  await open("series=scratch/bad.txt");
-  const shown = await page.evaluate(() => [trendal.state, trendal.status, document.getElementById("message").textContent]);
-  const tail = said.slice(said.indexOf("bad.txt"));
-  check(shown[0] === "ended" && shown[1] === 2 && tail.length > 8 && shown[2].endsWith(tail),
-        `refused series: ${JSON.stringify(shown)}, native "${said}"`);
 }
 
 // A series file opened on the page starts the program again with it.
