@@ -14,7 +14,6 @@
 #include <spawn.h>
 
 #include <cerrno>
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +22,8 @@
 #include "platform/host.hpp"
 #include "platform/keymap.hpp"
 
+// The calls into the page. The first three suspend the run until the page's
+// promise settles: a key event, the end of a delay, the page's next turn.
 // clang-format off
 EM_ASYNC_JS(void, pagewait,  (), { await Module.page.waitevent(); });
 EM_ASYNC_JS(void, pagepause, (int ms), { await Module.page.pause(ms); });
