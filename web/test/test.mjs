@@ -320,8 +320,18 @@ for (const adapter of ADAPTERS) {
   await page.waitForFunction(() => trendal.starts === 2, { timeout: 20000 });
   await settle();
   await presskeys("e o");
-  comparecanvas(await canvaspixels(), nativeshot("ega", "e o", ["--series", path.join(fixtures, "sample.txt")]),
-                "ega, opened series file fitting run");
+  const fitted = nativeshot("ega", "e o", ["--series", path.join(fixtures, "sample.txt")]);
+  comparecanvas(await canvaspixels(), fitted, "ega, opened series file fitting run");
+  // and a file dropped onto the page does the same
+  await page.evaluate((text) => {
+    const files = new DataTransfer();
+    files.items.add(new File([text], "dropped.txt", { type: "text/plain" }));
+    document.getElementById("screen").dispatchEvent(new DragEvent("drop", { dataTransfer: files, bubbles: true, cancelable: true }));
+  }, fs.readFileSync(path.join(fixtures, "sample.txt"), "utf8"));
+  await page.waitForFunction(() => trendal.starts === 3, { timeout: 20000 });
+  await settle();
+  await presskeys("e o");
+  comparecanvas(await canvaspixels(), fitted, "ega, dropped series file fitting run");
 }
 
 // The quit answered yes ends the program; the page says so and starts again.
