@@ -36,6 +36,7 @@ EM_JS(int,  pagenext,  (int32_t* ev), {
 });
 EM_JS(void, pageshow,  (const uint8_t* rgba, int w, int h), { Module.page.show(HEAPU8.subarray(rgba, rgba + w * h * 4), w, h); });
 EM_JS(void, pagetone,  (int hz), { Module.page.tone(hz); });
+EM_JS(void, pagekey,   (int word), { Module.page.keyword(word); });
 EM_JS(void, pageended, (int status), { Module.page.ended(status); });
 EM_JS(double, pagenow, (), { return performance.now(); });
 EM_JS(void, pageoffer, (const char* path, const uint8_t* pixels, int w, int h, int ncolours,
@@ -94,12 +95,18 @@ struct webfrontend : frontend {
     }
     // Repeats of a held key queue again, as the keyboard's typematic does.
     const uint16_t word = sdltobios(sc, modifiers, (mods & PAGENUMLOCK) != 0, (mods & PAGECAPSLOCK) != 0);
-    if (word != 0) queuekey(word);
+    if (word != 0) typed(word);
+  }
+
+  // Queued, and listed for the page's scripts.
+  void typed(uint16_t word) {
+    queuekey(word);
+    pagekey(word);
   }
 
   void keyup(int sc) {
     if (sc != SC_LALT && sc != SC_RALT) return;
-    if (altcode > 0) queuekey(static_cast<uint16_t>(altcode));
+    if (altcode > 0) typed(static_cast<uint16_t>(altcode));
     altcode = -1;
   }
 

@@ -9,7 +9,9 @@
 //
 // For tests and scripts, window.trendal.state is "waiting" while the program
 // waits for a key with none pending, "running" while it works and "ended"
-// after it ends; window.trendal.downloads lists the files offered so far.
+// after it ends; window.trendal.downloads lists the files offered so far,
+// trendal.keywords the BIOS key words typed on the page, trendal.tones the
+// beeps ([Hz, ms]).
 "use strict";
 
 (function () {
@@ -49,7 +51,7 @@
   const again = document.getElementById("again");
   const params = new URLSearchParams(location.search);
 
-  const trendal = { state: "running", downloads: [], tones: [], encoding: 0, firstwait: null, waits: 0, starts: 0 };
+  const trendal = { state: "running", downloads: [], tones: [], keywords: [], encoding: 0, firstwait: null, waits: 0, starts: 0 };
   window.trendal = trendal;
   let current = null;  // the page object of the program that runs now
   let audio = null;
@@ -156,6 +158,7 @@
       context.putImageData(new ImageData(new Uint8ClampedArray(rgba), w, h), 0, 0);
     }
     tone(hz) { this.frequency = hz; }
+    keyword(word) { if (!this.gone) trendal.keywords.push(word); }
     pause(ms) {
       if (this.frequency > 0) trendal.tones.push([this.frequency, ms]);
       if (this.frequency > 0 && audio && audio.state === "running") {
@@ -220,6 +223,7 @@
     trendal.state = "running";
     trendal.firstwait = null;
     trendal.tones = [];
+    trendal.keywords = [];
     again.hidden = true;
     say("");
     const args = ["--printer", PRINTDIR + "trendal-page.png"];

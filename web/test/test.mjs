@@ -261,6 +261,27 @@ for (const adapter of ADAPTERS) {
   comparecanvas(await canvaspixels(), n, `${adapter}, series= fitting run`);
 }
 
+// Keys pressed on the page give the BIOS key words of a PC keyboard. The
+// help window takes them all but Esc, which comes last.
+{
+  // clang-format off
+  const WORDS = [
+    ["e", 0x1265], ["E", 0x1245], ["A", 0x1E41], ["5", 0x0635], [".", 0x342E], [",", 0x332C],
+    ["Space", 0x3920], ["Enter", 0x1C0D], ["Tab", 0x0F09], ["Shift-Tab", 0x0F00], ["Backspace", 0x0E08],
+    ["Ctrl-Backspace", 0x0E7F], ["F1", 0x3B00], ["F10", 0x4400], ["Shift-F1", 0x5400], ["Alt-F7", 0x6E00],
+    ["Alt-H", 0x2300], ["Alt-X", 0x2D00], ["Ctrl-H", 0x2308], ["Ctrl-A", 0x1E01], ["Ctrl-Left", 0x7300],
+    ["Ctrl-Right", 0x7400], ["Up", 0x4800], ["Down", 0x5000], ["Left", 0x4B00], ["Right", 0x4D00],
+    ["Home", 0x4700], ["End", 0x4F00], ["PgUp", 0x4900], ["PgDn", 0x5100], ["Ins", 0x5200], ["Del", 0x5300],
+    ["KP7", 0x4737], ["KP.", 0x532E], ["Esc", 0x011B],
+  ];
+  await open("keys=H");
+  await presskeys(WORDS.map((w) => w[0]).join(" "));
+  const got = await page.evaluate(() => trendal.keywords);
+  WORDS.forEach(([token, word], i) =>
+    check(got[i] === word, `key ${token}: ${got[i] === undefined ? "nothing" : "0x" + got[i].toString(16)} for 0x${word.toString(16)}`));
+  check(got.length === WORDS.length, `${got.length} key words for ${WORDS.length} keys`);
+}
+
 // Alt with the keypad digits types a character code, queued when Alt is let
 // go: Alt 6 5 is "A", the About box.
 {
