@@ -252,6 +252,13 @@ for (const adapter of ADAPTERS) {
   await open("adapter=herc&mono=amber&keys=A");
   comparecanvas(await canvaspixels(), n, "herc amber About box");
   compareshot(await webshot(), n, "herc amber About box");
+  // Ctrl-F5 takes the screenshot too, as in the window, and the program never sees it
+  await presskeys("Ctrl-F5");
+  const files = await page.evaluate(() => trendal.downloads.map((d) => ({ name: d.name, bytes: Array.from(d.bytes) })));
+  check(files.length === 2 && files[0].name === "trendal-0001.png" && files[1].name === "trendal-0002.png",
+        "screenshot names " + files.map((f) => f.name).join(" "));
+  if (files.length === 2) compareshot(decodepng(files[1].bytes), n, "herc amber About box by Ctrl-F5");
+  check((await page.evaluate(() => trendal.keywords.length)) === 0, "Ctrl-F5 reaches the program");
 }
 
 // A series file named in the URL fits as --series does; '+' separates tokens.
