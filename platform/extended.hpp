@@ -86,8 +86,8 @@ struct softextended {
   friend constexpr bool operator!=(softextended a, softextended b) { return !softx87::equal(a, b); }
   friend constexpr bool operator<(softextended a, softextended b) { return softx87::less(a, b); }
   friend constexpr bool operator>(softextended a, softextended b) { return softx87::less(b, a); }
-  friend constexpr bool operator<=(softextended a, softextended b) { return softx87::less(a, b) || softx87::equal(a, b); }
-  friend constexpr bool operator>=(softextended a, softextended b) { return softx87::less(b, a) || softx87::equal(a, b); }
+  friend constexpr bool operator<=(softextended a, softextended b) { return a < b || a == b; }
+  friend constexpr bool operator>=(softextended a, softextended b) { return b < a || a == b; }
 };
 
 namespace softx87 {
@@ -222,8 +222,8 @@ constexpr softextended addcore(int ea, unsigned sa, uint64_t ma, int eb, unsigne
 // Zeros, denormals, infinities, NaNs.
 [[gnu::noinline]] constexpr softextended addother(softextended a, softextended b) {
   if (!finite(a) || !finite(b)) {
+    if (unsupported(a) || unsupported(b)) return indefinite();  // before any NaN
     if (isnan(a) || isnan(b)) return nanresult(a, b);
-    if (unsupported(a) || unsupported(b)) return indefinite();
     if (isinf(a) && isinf(b)) return signof(a) == signof(b) ? a : indefinite();
     return isinf(a) ? a : b;
   }
@@ -243,9 +243,12 @@ constexpr softextended addcore(int ea, unsigned sa, uint64_t ma, int eb, unsigne
   return addother(a, b);
 }
 
+// A NaN operand comes out with its own sign: fsub does not negate it.
 constexpr softextended sub(softextended a, softextended b) {
-  if (isnan(a) || isnan(b)) [[unlikely]]
-    return nanresult(a, b);
+  if (fieldof(a) == EXPMAX || fieldof(b) == EXPMAX) [[unlikely]] {
+    if (unsupported(a) || unsupported(b)) return indefinite();
+    if (isnan(a) || isnan(b)) return nanresult(a, b);
+  }
   return add(a, -b);
 }
 
@@ -259,8 +262,8 @@ constexpr softextended mulnormal(unsigned sign, uint64_t ma, int ea, uint64_t mb
 [[gnu::noinline]] constexpr softextended mulother(softextended a, softextended b) {
   const unsigned sign = signof(a) ^ signof(b);
   if (!finite(a) || !finite(b)) {
+    if (unsupported(a) || unsupported(b)) return indefinite();  // before any NaN
     if (isnan(a) || isnan(b)) return nanresult(a, b);
-    if (unsupported(a) || unsupported(b)) return indefinite();
     if (a.sig == 0 || b.sig == 0) return indefinite();  // infinity times zero
     return infinity(sign);
   }
@@ -278,8 +281,8 @@ constexpr softextended mulnormal(unsigned sign, uint64_t ma, int ea, uint64_t mb
 constexpr softextended div(softextended a, softextended b) {
   const unsigned sign = signof(a) ^ signof(b);
   if (!finite(a) || !finite(b)) [[unlikely]] {
+    if (unsupported(a) || unsupported(b)) return indefinite();  // before any NaN
     if (isnan(a) || isnan(b)) return nanresult(a, b);
-    if (unsupported(a) || unsupported(b)) return indefinite();
     if (isinf(a)) return isinf(b) ? indefinite() : infinity(sign);
     return zero(sign);  // finite over infinity
   }
@@ -463,12 +466,14 @@ constexpr softextended nextafter(softextended x, softextended y) {
 }  // namespace softx87
 
 // std::sqrt, std::fabs and std::nextafter of an extended value read the same
-// in both builds.
+// in both builds (and sqrt and fabs unqualified, found beside the type).
 namespace std {
 inline softextended sqrt(softextended x) { return softx87::sqrt(x); }
 constexpr softextended fabs(softextended x) { return softextended::bits(x.se & 0x7FFF, x.sig); }
 constexpr softextended nextafter(softextended x, softextended y) { return softx87::nextafter(x, y); }
 }  // namespace std
+inline softextended sqrt(softextended x) { return softx87::sqrt(x); }
+constexpr softextended fabs(softextended x) { return std::fabs(x); }
 
 #if LDBL_MANT_DIG == 64 && (defined(__x86_64__) || defined(__i386__))
 #define TRENDAL_X87_LONG_DOUBLE 1

@@ -107,7 +107,7 @@ TEST(ExchangeSolver, PivotRulesAndSingularCases) {
     const char* name;
     fill how;
     points series;       // for series
-    extended rhs;     // for rhs: row 1's right-hand side
+    extended rhs;        // for rhs: row 1's right-hand side
     int16_t degree;
     int exchanges;
     int16_t lastpivotrow;  // 0: no residual row with a usable right-hand side left

@@ -30,11 +30,15 @@ constexpr int PAIRS = 2000000;
 using softx87::BIAS;
 using softx87::INTBIT;
 
+// Through a volatile, so that the x87 computes every case at run time: the
+// compiler would fold constant operands its own way (and out-of-range integer
+// conversions freely).
 hardextended tohard(softextended x) {
   hardextended h = 0;
   std::memcpy(&h, &x.sig, 8);
   std::memcpy(reinterpret_cast<char*>(&h) + 8, &x.se, 2);
-  return h;
+  volatile hardextended v = h;
+  return v;
 }
 softextended fromhard(hardextended h) {
   softextended x;
@@ -52,7 +56,8 @@ std::string show(softextended x) {
 // Operands: random significands, some of them runs of equal bits so that
 // sums and products land on ties; exponents over the whole range, near the
 // middle, near the top and in the denormals; now and then an infinity, a
-// zero or a NaN.
+// zero, a NaN, or any bit pattern at all (unnormals and pseudo-NaNs, which the
+// x87 refuses with its default NaN).
 struct operands {
   std::mt19937_64 r{20261222};
 
@@ -96,6 +101,8 @@ struct operands {
   softextended one() {
     const unsigned sign = static_cast<unsigned>(below(2));
     if (below(64) == 0) return special(sign);
+    if (below(128) == 0)  // any bit pattern: unnormals, pseudo-denormals, pseudo-NaNs
+      return softextended::bits(static_cast<uint16_t>(r()), r() >> below(2));
     return make(sign, field(), significand());
   }
   // The second operand: free, or near the first one's exponent (alignment
@@ -322,12 +329,24 @@ TEST(SoftExtended, EdgeCases) {
     }
     EXPECT_TRUE(same(s, fromhard(h))) << r.name << ": soft " << show(s) << ", x87 " << show(fromhard(h));
   }
+  // Integers at their limits, in and out.
+  const int64_t limits[] = {INT64_MIN, INT64_MIN + 1, INT64_MAX, INT32_MIN, INT32_MAX, INT16_MIN, INT16_MAX, -1, 1, 0};
+  for (int64_t i : limits) {
+    volatile int64_t v = i;
+    const hardextended h = static_cast<hardextended>(v);
+    EXPECT_TRUE(same(softextended(i), fromhard(h))) << i;
+    EXPECT_EQ(static_cast<int64_t>(softextended(i)), i);
+    EXPECT_EQ(static_cast<int32_t>(softextended(i)), static_cast<int32_t>(tohard(fromhard(h)))) << i;
+    EXPECT_EQ(static_cast<int16_t>(softextended(i)), static_cast<int16_t>(tohard(fromhard(h)))) << i;
+  }
   // Known values, so that an error shared by both sides would show too.
   EXPECT_TRUE(same(one + halfulp, one));
   EXPECT_TRUE(same(maxnormal + maxnormal, inf));
   EXPECT_TRUE(same(softextended(0) / softextended(0), bits(0xFFFF, 0xC000000000000000ull)));
   EXPECT_TRUE(same(mindenormal / softextended(2), softextended(0)));
   EXPECT_EQ(static_cast<double>(std::sqrt(softextended(2))), std::sqrt(2.0));
+  EXPECT_TRUE(same(sqrt(softextended(2)), std::sqrt(softextended(2))));
+  EXPECT_TRUE(same(fabs(-softextended(2)), softextended(2)));
   EXPECT_EQ(static_cast<int16_t>(softextended(-40000)), INT16_MIN);
   EXPECT_EQ(static_cast<int64_t>(softextended(-2.75)), -2);
   // The Hercules bottom edge: 0.725 x 400 is just below 290 in extended.

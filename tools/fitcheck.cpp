@@ -43,31 +43,34 @@ std::string anyvalue(int decimals) {
 std::string series(int kind) {
   const int n = 1 + below(20);
   std::string text;
-  auto point = [&](const std::string& t, const std::string& y) { text += t + " " + y + "\n"; };
+  // t and y in separate statements: the order of the random draws must not
+  // depend on the compiler's order of evaluating arguments.
+  auto t = [&](const std::string& v) { text += v + " "; };
+  auto y = [&](const std::string& v) { text += v + "\n"; };
   switch (kind) {
     case 0:  // random, one decimal
-      for (int k = 0; k < n; k++) point(anyvalue(1), anyvalue(1));
+      for (int k = 0; k < n; k++) { t(anyvalue(1)); y(anyvalue(1)); }
       break;
     case 1:  // random, three decimals
-      for (int k = 0; k < n; k++) point(anyvalue(3), anyvalue(3));
+      for (int k = 0; k < n; k++) { t(anyvalue(3)); y(anyvalue(3)); }
       break;
     case 2: {  // crowded near the top: a few distinct abscissae between 8 and 10
       const int distinct = 2 + below(5);
-      long t[6];
-      for (int i = 0; i < distinct; i++) t[i] = 800 + below(201);
-      for (int k = 0; k < n + 5 && k < 20; k++) point(decimal(t[k % distinct], 2), anyvalue(2));
+      long ts[6];
+      for (int i = 0; i < distinct; i++) ts[i] = 800 + below(201);
+      for (int k = 0; k < n + 5 && k < 20; k++) { t(decimal(ts[k % distinct], 2)); y(anyvalue(2)); }
       break;
     }
     case 3: {  // nearly equal abscissae, a few thousandths apart
       const long c = below(9950);
-      for (int k = 0; k < n; k++) point(decimal(c + below(50), 3), anyvalue(2));
+      for (int k = 0; k < n; k++) { t(decimal(c + below(50), 3)); y(anyvalue(2)); }
       break;
     }
     case 4: {  // fewer distinct abscissae than unknowns
       const int distinct = 1 + below(4);
-      long t[4];
-      for (int i = 0; i < distinct; i++) t[i] = below(101);
-      for (int k = 0; k < n; k++) point(decimal(t[below(distinct)], 1), anyvalue(1));
+      long ts[4];
+      for (int i = 0; i < distinct; i++) ts[i] = below(101);
+      for (int k = 0; k < n; k++) { t(decimal(ts[below(distinct)], 1)); y(anyvalue(1)); }
       break;
     }
     case 5: {  // an exact polynomial of degree 0..4, rounded to three decimals
@@ -75,21 +78,21 @@ std::string series(int kind) {
       double a[5];
       for (int i = 0; i <= degree; i++) a[i] = (below(2001) - 1000) / (1000.0 * (1 << (2 * i)));
       for (int k = 0; k < n; k++) {
-        const long t = below(10001);
-        double y = 0;
-        for (int i = degree; i >= 0; i--) y = y * (t / 1000.0) + a[i];
-        y = 5 + y;
-        point(decimal(t, 3), decimal(static_cast<long>(y * 1000 + 0.5), 3));
+        const long at = below(10001);
+        double p = 0;
+        for (int i = degree; i >= 0; i--) p = p * (at / 1000.0) + a[i];
+        t(decimal(at, 3));
+        y(decimal(static_cast<long>((5 + p) * 1000 + 0.5), 3));
       }
       break;
     }
     case 6: {  // constant or zero ordinates
-      const std::string y = below(2) ? "0" : anyvalue(2);
-      for (int k = 0; k < n; k++) point(anyvalue(2), y);
+      const std::string constant = below(2) ? "0" : anyvalue(2);
+      for (int k = 0; k < n; k++) { t(anyvalue(2)); y(constant); }
       break;
     }
     default:  // seven significant digits
-      for (int k = 0; k < n; k++) point(anyvalue(6), anyvalue(6));
+      for (int k = 0; k < n; k++) { t(anyvalue(6)); y(anyvalue(6)); }
       break;
   }
   return text;

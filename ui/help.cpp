@@ -165,12 +165,13 @@ int16_t helppage(int16_t colorflag, int16_t width, int16_t height, double xscale
   const int16_t left = static_cast<int16_t>(width / 4), top = static_cast<int16_t>(height / 6);
   const int16_t right = part(3, width, 4), bottom = part(5, height, 6);
   int16_t y = scaledpos(top, yscale, 25);
-  const int16_t step = trunc16(static_cast<extended>(yscale) * static_cast<extended>(11.0f) + static_cast<extended>(0.5));
+  const int16_t step =
+      trunc16(static_cast<extended>(yscale) * static_cast<extended>(11.0f) + static_cast<extended>(0.5));
   const int16_t x = static_cast<int16_t>(left + (colorflag != 0 ? 4 : 24));
   // The page ends where the next line would start at or below this, compared
   // without truncation.
   const extended ylimit = static_cast<extended>(bottom) -
-                             static_cast<extended>(yscale) * static_cast<extended>(55.0f);
+                          static_cast<extended>(yscale) * static_cast<extended>(55.0f);
 
   const int16_t arearight = scaledpos(right, xscale, -2);
   const int16_t blank = static_cast<int16_t>(WHITE * colorflag);
