@@ -340,6 +340,22 @@ for (const adapter of ADAPTERS) {
   }
 }
 
+// Random series of up to 20 points with many digits: the fits' digits and
+// curves in the page (the software extended type) equal the native ones.
+{
+  let seed = 12345;
+  const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+  for (let k = 0; k < 6; ++k) {
+    const n = 6 + Math.floor(random() * 15), lines = [];
+    for (let i = 0; i < n; ++i) lines.push(`${(random() * 10).toFixed(5)} ${(random() * 10).toFixed(6)}`);
+    const file = path.join(scratch, `random${k}.txt`);
+    fs.writeFileSync(file, lines.join("\n") + "\n");
+    const adapter = ADAPTERS[k % 3];
+    await open(`adapter=${adapter}&series=scratch/random${k}.txt&keys=e+o`);
+    comparecanvas(await canvaspixels(), nativeshot(adapter, "e o", ["--series", file]), `${adapter}, random series ${k} (${n} points)`);
+  }
+}
+
 // A series file opened on the page starts the program again with it.
 {
   await open("adapter=ega");
