@@ -60,5 +60,19 @@ extern monocolour monochrome;
 uint32_t displaycolour(uint8_t value, bool forscreenshot);
 bool writescreenshot(const std::string& path);  // 8-bit indexed PNG
 
+// A PNG file as the platform writes it (screenshots, printed pages): 8-bit
+// grey or 8-bit indexed pixels and a pHYs chunk. The native build writes the
+// file with libpng (pngfile.cpp); the browser offers it as a download (web.cpp).
+struct pngimage {
+  int32_t width = 0, height = 0;
+  const uint8_t* pixels = nullptr;  // width * height bytes, row by row
+  int ncolours = 0;                 // palette entries of an indexed image; 0: grey
+  uint32_t palette[16] = {};        // 0xRRGGBB
+  uint32_t perx = 1, pery = 1;      // pHYs: pixels per unit across and down
+  bool metre = false;               // the unit is the metre, else the numbers give only the aspect
+  bool fast = false;                // fastest deflate (mostly white pages)
+};
+bool writepngfile(const std::string& path, const pngimage& image);
+
 // Parses the command line and runs the program; returns the exit status.
 int hostmain(int argc, char** argv);

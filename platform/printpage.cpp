@@ -8,9 +8,13 @@
 // grid. The 8 graphics pins are 1/72 inch (3/216) apart. Bytes it does not
 // know are skipped with their arguments so that the stream stays in step;
 // text characters move the head one pica cell but print nothing.
+//
+// The PNG page is stamped here dot by dot, the same in every build (the
+// browser's too); cairo draws only the PDF, where it is there (TRENDAL_PDF).
+#ifdef TRENDAL_PDF
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <png.h>
+#endif
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -21,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host.hpp"
 #include "platform/printerhost.hpp"
 
 namespace {
@@ -79,19 +84,21 @@ struct printerstate {
 printerstate st;
 std::string pagepath;                 // the page path of the running job
 std::map<std::string, int> filesdone;  // the last number taken for each page path in this run
-bool open = false;          // a job is running
+bool jobopen = false;       // a job is running
 bool pdf = false;
 bool marked = false;        // dots on the current sheet
 int sheetsdone = 0;         // sheets ejected in this job
 
+#ifdef TRENDAL_PDF
 // PDF: vector dots, one stroke for many.
 cairo_surface_t* surface = nullptr;
 cairo_t* cr = nullptr;
+#endif
 long pending = 0;           // dots in the path not yet stroked
 
 // PNG: the ink coverage of the sheet (0 paper, 255 black). A dot is stamped
-// from one of PHASES x PHASES images of a dot that cairo drew once at that
-// fraction of a pixel, which costs a few bytes instead of a stroke.
+// from one of PHASES x PHASES images of a dot, made once for each fraction
+// of a pixel its centre can lie at, which costs a few bytes instead of a stroke.
 const int SHEETW = static_cast<int>(std::lround(PAPERWIDTH * PAGEDPI));
 const int SHEETH = static_cast<int>(std::lround(PAPERHEIGHT * PAGEDPI));
 const int PHASES = 10;      // 1/10 pixel: every 1/720 inch position at 216 dpi
@@ -106,6 +113,7 @@ int argsof(uint8_t command) {
   return 0;
 }
 
+#ifdef TRENDAL_PDF
 // Round dots with the pen of a 9-pin printer: a sub-path of one point
 // stroked with round caps is a round dot.
 void dotpen(cairo_t* c) {
@@ -113,30 +121,35 @@ void dotpen(cairo_t* c) {
   cairo_set_line_width(c, DOTSIZE);
   cairo_set_line_cap(c, CAIRO_LINE_CAP_ROUND);
 }
+#endif
 
+// The share of each stamp pixel that a round dot covers, its centre fx/10,
+// fy/10 of a pixel past the middle pixel's corner. The area is summed over
+// thin vertical strips, each cut exactly by the circle and the pixel rows;
+// only + - * / and the square root enter, all exactly rounded in IEEE double,
+// so every build computes the same stamps bit for bit.
 void makestamps() {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, STAMP, STAMP);
+  const int STRIPS = 1024;  // per pixel column
+  const double r = DOTSIZE * PAGEDPI / 2;
   for (int fy = 0; fy < PHASES; ++fy)
     for (int fx = 0; fx < PHASES; ++fx) {
-      cairo_t* c = cairo_create(s);
-      cairo_set_operator(c, CAIRO_OPERATOR_CLEAR);
-      cairo_paint(c);
-      cairo_set_operator(c, CAIRO_OPERATOR_OVER);
-      cairo_scale(c, PAGEDPI, PAGEDPI);
-      dotpen(c);
-      // the centre fx/10, fy/10 of a pixel past the middle pixel's corner
-      const double x = (STAMP / 2 + fx / static_cast<double>(PHASES)) / PAGEDPI;
-      const double y = (STAMP / 2 + fy / static_cast<double>(PHASES)) / PAGEDPI;
-      cairo_move_to(c, x, y);
-      cairo_line_to(c, x, y);
-      cairo_stroke(c);
-      cairo_destroy(c);
-      cairo_surface_flush(s);
-      const unsigned char* d = cairo_image_surface_get_data(s);
+      const double cx = STAMP / 2 + fx / static_cast<double>(PHASES);
+      const double cy = STAMP / 2 + fy / static_cast<double>(PHASES);
+      double area[STAMP][STAMP] = {};
+      for (int i = 0; i < STAMP; ++i)
+        for (int k = 0; k < STRIPS; ++k) {
+          const double dx = i + (k + 0.5) / STRIPS - cx;
+          if (dx * dx >= r * r) continue;
+          const double h = std::sqrt(r * r - dx * dx), top = cy - h, bottom = cy + h;
+          for (int j = 0; j < STAMP; ++j) {
+            const double covered = std::min(bottom, j + 1.0) - std::max(top, static_cast<double>(j));
+            if (covered > 0) area[j][i] += covered / STRIPS;
+          }
+        }
       for (int j = 0; j < STAMP; ++j)
-        for (int i = 0; i < STAMP; ++i) stamps[fy][fx][j][i] = d[j * cairo_image_surface_get_stride(s) + i];
+        for (int i = 0; i < STAMP; ++i)
+          stamps[fy][fx][j][i] = static_cast<uint8_t>(std::min(255.0, std::floor(area[j][i] * 255 + 0.5)));
     }
-  cairo_surface_destroy(s);
   stamped = true;
 }
 
@@ -161,32 +174,16 @@ void stampdot(double xinch, double yinch) {
 }
 
 bool writepng(const std::string& file) {
-  FILE* f = std::fopen(file.c_str(), "wb");
-  if (f == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  bool ok = false;
-  // Outside the setjmp block: a write error longjmps out of it, past no destructor.
-  std::vector<png_byte> line(static_cast<size_t>(SHEETW));
-  if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, f);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(SHEETW), static_cast<png_uint_32>(SHEETH), 8,
-                 PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    const png_uint_32 perm = static_cast<png_uint_32>(std::lround(PAGEDPI / 0.0254));
-    png_set_pHYs(png, info, perm, perm, PNG_RESOLUTION_METER);
-    // Mostly white paper: the fastest deflate loses little on it.
-    png_set_compression_level(png, 1);
-    png_write_info(png, info);
-    for (int y = 0; y < SHEETH; ++y) {
-      const uint8_t* a = &ink[static_cast<size_t>(y) * SHEETW];
-      for (int x = 0; x < SHEETW; ++x) line[static_cast<size_t>(x)] = static_cast<png_byte>(255 - a[x]);
-      png_write_row(png, line.data());
-    }
-    png_write_end(png, info);
-    ok = true;
-  }
-  png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
-  return std::fclose(f) == 0 && ok;
+  std::vector<uint8_t> grey(ink.size());
+  for (size_t i = 0; i < ink.size(); ++i) grey[i] = static_cast<uint8_t>(255 - ink[i]);
+  pngimage image;
+  image.width = SHEETW;
+  image.height = SHEETH;
+  image.pixels = grey.data();
+  image.perx = image.pery = static_cast<uint32_t>(std::lround(PAGEDPI / 0.0254));
+  image.metre = true;
+  image.fast = true;  // mostly white paper: the fastest deflate loses little on it
+  return writepngfile(file, image);
 }
 
 // The first free name of the page path's series, NAME.png, NAME-2.png, ...:
@@ -200,21 +197,57 @@ std::string nextpagefile() {
   return pagefile(pagepath, k);
 }
 
+#ifdef TRENDAL_PDF
+const bool PDFPAGES = true;
+
 void flushdots() {
   if (pending > 0) cairo_stroke(cr);
   pending = 0;
 }
 
+void pdfopen() {
+  if (surface != nullptr) return;
+  surface = cairo_pdf_surface_create(nextpagefile().c_str(), PAPERWIDTH * 72.0,
+                                     PAPERHEIGHT * 72.0);
+  cr = cairo_create(surface);
+  cairo_scale(cr, 72.0, 72.0);  // user space in inches
+  cairo_translate(cr, PAGELEFT, PAGETOP);
+  dotpen(cr);
+}
+
+void pdfdot(double x, double y) {
+  cairo_move_to(cr, x, y);
+  cairo_line_to(cr, x, y);
+  if (++pending >= 4096) flushdots();
+}
+
+void pdfpage() {
+  flushdots();
+  cairo_show_page(cr);
+}
+
+void pdfclose(bool lastpage) {
+  flushdots();
+  if (lastpage) cairo_show_page(cr);
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  cairo_surface_destroy(surface);
+  surface = nullptr;
+  cr = nullptr;
+}
+#else
+// Without cairo a .pdf path gets PNG pages too.
+const bool PDFPAGES = false;
+void flushdots() {}
+void pdfopen() {}
+void pdfdot(double, double) {}
+void pdfpage() {}
+void pdfclose(bool) {}
+#endif
+
 void opensheet() {
   if (pdf) {
-    if (surface == nullptr) {
-      surface = cairo_pdf_surface_create(nextpagefile().c_str(), PAPERWIDTH * 72.0,
-                                         PAPERHEIGHT * 72.0);
-      cr = cairo_create(surface);
-      cairo_scale(cr, 72.0, 72.0);  // user space in inches
-      cairo_translate(cr, PAGELEFT, PAGETOP);
-      dotpen(cr);
-    }
+    pdfopen();
   } else {
     if (!stamped) makestamps();
     ink.assign(static_cast<size_t>(SHEETW) * SHEETH, 0);
@@ -225,8 +258,7 @@ void opensheet() {
 // The sheet leaves the printer: a page of the PDF, or a PNG file of its own.
 void ejectsheet() {
   if (pdf) {
-    flushdots();
-    cairo_show_page(cr);
+    pdfpage();
   } else {
     writepng(nextpagefile());
     opensheet();
@@ -242,9 +274,7 @@ void dot(int across, int down) {
     stampdot(x, y);
     return;
   }
-  cairo_move_to(cr, x, y);
-  cairo_line_to(cr, x, y);
-  if (++pending >= 4096) flushdots();
+  pdfdot(x, y);
 }
 
 void feed(int n) {
@@ -377,18 +407,18 @@ std::string pagefile(const std::string& path, int k) {
 }
 
 void pagebegin(const std::string& path) {
-  if (open) pageend();
+  if (jobopen) pageend();
   pagepath = path;
-  pdf = ispagepath(path) && std::tolower(static_cast<unsigned char>(path[path.size() - 2])) == 'd';
+  pdf = PDFPAGES && ispagepath(path) && std::tolower(static_cast<unsigned char>(path[path.size() - 2])) == 'd';
   st = printerstate{};
   sheetsdone = 0;
   pending = 0;
-  open = true;
+  jobopen = true;
   opensheet();
 }
 
 void pagebyte(uint8_t byte) {
-  if (!open) return;
+  if (!jobopen) return;
   switch (st.at) {
     case phase::text: textbyte(byte); break;
     case phase::escape:
@@ -415,21 +445,15 @@ void pagebyte(uint8_t byte) {
 }
 
 void pageend() {
-  if (!open) return;
+  if (!jobopen) return;
   // The last sheet comes out when something is on it, or when it is the
   // job's only sheet (a job of line feeds gives a blank page).
   const bool last = marked || sheetsdone == 0;
   if (pdf) {
-    flushdots();
-    if (last) cairo_show_page(cr);
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    cairo_surface_destroy(surface);
-    surface = nullptr;
-    cr = nullptr;
+    pdfclose(last);
   } else {
     if (last) writepng(nextpagefile());
     std::vector<uint8_t>().swap(ink);
   }
-  open = false;
+  jobopen = false;
 }

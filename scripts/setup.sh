@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks to build TRENDAL (and, with
-# --test, to run its tests; with --package, to make the Debian package).
+# --test, to run its tests; with --package, to make the Debian package;
+# --web and --web-test for the browser edition).
 # Only missing packages are installed.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev libcairo2-dev zlib1g-dev
@@ -14,6 +15,16 @@ if [ "${1:-}" = "--package" ] || [ "${1:-}" = "--package-test" ]; then
 fi
 if [ "${1:-}" = "--package-test" ]; then
   packages+=(lintian desktop-file-utils appstream man-db)
+fi
+# The browser edition (scripts/web.sh); its tests drive a browser (scripts/web-test.sh).
+if [ "${1:-}" = "--web" ] || [ "${1:-}" = "--web-test" ]; then
+  packages+=(emscripten python3)
+fi
+if [ "${1:-}" = "--web-test" ]; then
+  packages+=(chromium)
+  # A node and npm already on PATH (from another source) are taken as they are.
+  command -v node >/dev/null || packages+=(nodejs)
+  command -v npm >/dev/null || packages+=(npm)
 fi
 missing=()
 for p in "${packages[@]}"; do

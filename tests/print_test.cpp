@@ -693,6 +693,40 @@ TEST(PrintedPage, APageNeverReplacesAnEarlierOne) {
   rmdir(dir);
 }
 
+// One dot alone: a disk 1/72 inch across, so its ink adds up to the disk's
+// area in pixels, whatever fraction of a pixel its centre lies at; centred on
+// a pixel it is symmetric and black in the middle.
+TEST(PrintedPage, ADotInksTheAreaOfItsDisk) {
+  const std::string png = "/tmp/trendal-dot-" + std::to_string(getpid()) + ".png";
+  // ESC * 0, four columns at 60 dpi, 3.6 pixels apart: a dot in the first and the last
+  printbytes(png, {0x1B, '*', 0, 4, 0, 0x80, 0, 0, 0x80, 0x0C});
+  const image im = readpng(png);
+  unlink(png.c_str());
+  ASSERT_EQ(im.w, 1786);
+  const double area = 3.14159265358979 * 1.5 * 1.5 * 255;  // radius 1.5 pixels at 216 dpi
+  struct row {
+    const char* name;
+    int column;
+  };
+  const row rows[] = {{"on a pixel centre", 0}, {"0.3 pixel past one", 3}};
+  for (const row& r : rows) {
+    const centre c = dotcentre(r.column, 60, 0);
+    const int cx = static_cast<int>(std::floor(c.x)), cy = static_cast<int>(std::floor(c.y));
+    double ink = 0;
+    for (int y = cy - 3; y <= cy + 3; ++y)
+      for (int x = cx - 3; x <= cx + 3; ++x) ink += 255 - im.at(x, y);
+    EXPECT_NEAR(ink, area, area * 0.005) << r.name;
+    EXPECT_EQ(im.at(cx, cy), 0) << r.name;
+  }
+  const centre c = dotcentre(0, 60, 0);
+  const int cx = static_cast<int>(std::floor(c.x)), cy = static_cast<int>(std::floor(c.y));
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx) {
+      EXPECT_EQ(im.at(cx + dx, cy + dy), im.at(cx - dx, cy - dy)) << dx << "," << dy;
+      EXPECT_EQ(im.at(cx + dx, cy + dy), im.at(cx + dy, cy + dx)) << dx << "," << dy;
+    }
+}
+
 // A page that cannot be written (the disk is full) loses its sheet and
 // nothing else: the job ends, and the next job of the run writes its page.
 TEST(PrintedPage, AFullDiskLosesOnlyItsSheet) {

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Sets up and runs the browser tests of the web page: builds the native
+# program and the site, installs the test's npm packages (web/test, from its
+# lock file) and drives Debian's Chromium headless through them.
+# --figures also measures the page's load and idle figures (printed, not judged).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh --web-test
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)" --target trendal
+bash scripts/web.sh --no-serve
+(cd web/test && npm ci --no-audit --no-fund --loglevel=error)
+CHROMIUM="$(command -v chromium)" node web/test/test.mjs build-web/site build/trendal . "$@"

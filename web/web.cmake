@@ -1,0 +1,50 @@
+# The browser edition: the program with the page front end (platform/web.cpp)
+# in place of the window, compiled to WebAssembly by emscripten into
+# trendal.js and trendal.wasm, and the site (index.html, page.js) beside them
+# in site/. Configured by scripts/web.sh:
+#   emcmake cmake -S . -B build-web/wasm -DTRENDAL_FONTGEN=build-web/host/fontgen
+# fontgen runs on the host (it reads the Debian font files with zlib).
+set(TRENDAL_FONTGEN "" CACHE FILEPATH "fontgen built for the host")
+set(TRENDAL_PSF_FONT "/usr/share/consolefonts/Uni2-VGA8.psf.gz" CACHE FILEPATH "8x8 PSF console font")
+set(TRENDAL_TRIPLEX_FONT "/usr/share/hershey-fonts/rowmant.jhf" CACHE FILEPATH "Hershey font for Triplex")
+set(TRENDAL_SMALL_FONT "/usr/share/hershey-fonts/rowmans.jhf" CACHE FILEPATH "Hershey font for Small")
+if(NOT TRENDAL_FONTGEN)
+  message(FATAL_ERROR "the web build needs -DTRENDAL_FONTGEN=<fontgen built for the host>")
+endif()
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/fontdata.cpp
+  COMMAND ${TRENDAL_FONTGEN} ${TRENDAL_PSF_FONT} ${TRENDAL_TRIPLEX_FONT} ${TRENDAL_SMALL_FONT} ${CMAKE_BINARY_DIR}/fontdata.cpp
+  DEPENDS ${TRENDAL_FONTGEN} ${TRENDAL_PSF_FONT} ${TRENDAL_TRIPLEX_FONT} ${TRENDAL_SMALL_FONT}
+  COMMENT "Compiling the fonts into the program")
+
+# CLI11 is header only: its folder alone is taken from the host, not the
+# host's C library headers.
+find_path(TRENDAL_CLI11_DIR CLI/CLI.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/hostinclude)
+file(CREATE_LINK ${TRENDAL_CLI11_DIR}/CLI ${CMAKE_BINARY_DIR}/hostinclude/CLI SYMBOLIC)
+
+file(GLOB WEB_SOURCES CONFIGURE_DEPENDS
+  app/*.cpp ui/*.cpp series/*.cpp approx/*.cpp print/*.cpp platform/*.cpp)
+list(REMOVE_ITEM WEB_SOURCES ${CMAKE_SOURCE_DIR}/platform/window.cpp ${CMAKE_SOURCE_DIR}/platform/pngfile.cpp
+  ${CMAKE_SOURCE_DIR}/app/main.cpp)
+add_executable(trendal ${WEB_SOURCES} ${CMAKE_BINARY_DIR}/fontdata.cpp)
+target_include_directories(trendal PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/web/shim ${CMAKE_BINARY_DIR}/hostinclude)
+target_compile_definitions(trendal PRIVATE TRENDAL_VERSION="${PROJECT_VERSION}")
+target_compile_options(trendal PRIVATE -O2 -fexceptions)
+set(TRENDAL_SITE ${CMAKE_BINARY_DIR}/../site CACHE PATH "where the site is assembled")
+target_link_options(trendal PRIVATE
+  -O2 -fexceptions
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sMODULARIZE=1 -sEXPORT_NAME=createtrendal -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sTOTAL_STACK=1048576
+  -sEXPORTED_RUNTIME_METHODS=FS
+  "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/share/trendal.hlp@/trendal.hlp")
+set_target_properties(trendal PROPERTIES
+  SUFFIX ".js"
+  RUNTIME_OUTPUT_DIRECTORY ${TRENDAL_SITE}
+  LINK_DEPENDS ${CMAKE_SOURCE_DIR}/share/trendal.hlp)
+# The page itself: written by hand, copied as it stands.
+foreach(f index.html page.js)
+  add_custom_command(TARGET trendal POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${f} ${TRENDAL_SITE}/${f})
+endforeach()
