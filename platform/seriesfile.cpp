@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -236,8 +237,18 @@ template <typename real>
 static std::string shortest(real x) {
   if (!std::isfinite(x)) return "null";
   char buffer[64];
+#ifdef __cpp_lib_to_chars
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
   return std::string(buffer, static_cast<size_t>(result.ptr - buffer));
+#else
+  // A standard library without floating-point to_chars (the browser build's):
+  // the fewest significant digits that read back, in %g form.
+  for (int digits = 1;; digits++) {
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(x));
+    const real back = sizeof(real) == sizeof(float) ? std::strtof(buffer, nullptr) : std::strtod(buffer, nullptr);
+    if (back == x || digits >= 17) return buffer;
+  }
+#endif
 }
 
 // A string as JSON, escaped by the library (non-ASCII as \u escapes).

@@ -17,11 +17,13 @@ add_custom_command(
   DEPENDS ${TRENDAL_FONTGEN} ${TRENDAL_PSF_FONT} ${TRENDAL_TRIPLEX_FONT} ${TRENDAL_SMALL_FONT}
   COMMENT "Compiling the fonts into the program")
 
-# CLI11 is header only: its folder alone is taken from the host, not the
-# host's C library headers.
+# CLI11 and nlohmann-json are header only: their folders alone are taken
+# from the host, not the host's C library headers.
 find_path(TRENDAL_CLI11_DIR CLI/CLI.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+find_path(TRENDAL_JSON_DIR nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/hostinclude)
 file(CREATE_LINK ${TRENDAL_CLI11_DIR}/CLI ${CMAKE_BINARY_DIR}/hostinclude/CLI SYMBOLIC)
+file(CREATE_LINK ${TRENDAL_JSON_DIR}/nlohmann ${CMAKE_BINARY_DIR}/hostinclude/nlohmann SYMBOLIC)
 
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS
   app/*.cpp ui/*.cpp series/*.cpp approx/*.cpp print/*.cpp platform/*.cpp)
