@@ -163,3 +163,26 @@ int keypaddigit(int scancode) {
     if (keypaddigits[d] == scancode) return d;
   return -1;
 }
+
+keyaction keyentry::press(int scancode, int modifiers, bool numlock, bool capslock, bool repeat, uint16_t& word) {
+  word = 0;
+  const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
+  if (modifiers == modalt && enter) return repeat ? keyaction::none : keyaction::fullscreen;
+  if (modifiers == modctrl && scancode == SDL_SCANCODE_F5) return repeat ? keyaction::none : keyaction::screenshot;
+  const int digit = keypaddigit(scancode);
+  if ((modifiers & modalt) != 0 && digit >= 0) {
+    if (!repeat) altcode = ((altcode < 0 ? 0 : altcode) * 10 + digit) & 0xFF;
+    return keyaction::none;
+  }
+  // Repeats of a held key queue again, as the keyboard's typematic does.
+  word = sdltobios(scancode, modifiers, numlock, capslock);
+  return word != 0 ? keyaction::queue : keyaction::none;
+}
+
+uint16_t keyentry::release(int scancode) {
+  if (scancode != SDL_SCANCODE_LALT && scancode != SDL_SCANCODE_RALT) return 0;
+  // The code typed on the keypad goes in as a character without a scan code.
+  const int code = altcode;
+  altcode = -1;
+  return static_cast<uint16_t>(code > 0 ? code : 0);
+}

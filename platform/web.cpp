@@ -53,13 +53,12 @@ namespace {
 enum eventkind { KEYDOWN = 1, KEYUP = 2, SCREENSHOT = 3 };
 // Shift state bits of a key event, as page.js sets them.
 constexpr int PAGESHIFT = 1, PAGECTRL = 2, PAGEALT = 4, PAGENUMLOCK = 8, PAGECAPSLOCK = 16, PAGEREPEAT = 32;
-constexpr int SC_F5 = 62, SC_LALT = 226, SC_RALT = 230;   // USB HID usages
 constexpr double YIELD_MS = 50;   // a working program gives the page a turn this often
 // clang-format on
 
 struct webfrontend : frontend {
   std::vector<uint8_t> rgba;
-  int altcode = -1;  // character code typed with Alt and the keypad digits
+  keyentry keys;
   int shots = 0;
   double lastyield = 0;
 
@@ -78,24 +77,18 @@ struct webfrontend : frontend {
     pageshow(rgba.data(), screen.width, screen.height);
   }
 
-  // The same keys as the window's: Ctrl-F5 is the screenshot, Alt with the
-  // keypad digits types a character code.
+  // The same keys as the window's (the page itself takes Alt-Enter for full screen).
   void keydown(int sc, int mods) {
     const int modifiers = ((mods & PAGESHIFT) != 0 ? modshift : 0) | ((mods & PAGECTRL) != 0 ? modctrl : 0) |
                           ((mods & PAGEALT) != 0 ? modalt : 0);
-    const bool repeat = (mods & PAGEREPEAT) != 0;
-    if (modifiers == modctrl && sc == SC_F5) {
-      if (!repeat) screenshot();
-      return;
+    uint16_t word = 0;
+    switch (keys.press(sc, modifiers, (mods & PAGENUMLOCK) != 0, (mods & PAGECAPSLOCK) != 0,
+                       (mods & PAGEREPEAT) != 0, word)) {
+      case keyaction::queue: typed(word); break;
+      case keyaction::screenshot: screenshot(); break;
+      case keyaction::fullscreen:
+      case keyaction::none: break;
     }
-    const int digit = keypaddigit(sc);
-    if ((modifiers & modalt) != 0 && digit >= 0) {
-      if (!repeat) altcode = ((altcode < 0 ? 0 : altcode) * 10 + digit) & 0xFF;
-      return;
-    }
-    // Repeats of a held key queue again, as the keyboard's typematic does.
-    const uint16_t word = sdltobios(sc, modifiers, (mods & PAGENUMLOCK) != 0, (mods & PAGECAPSLOCK) != 0);
-    if (word != 0) typed(word);
   }
 
   // Queued, and listed for the page's scripts.
@@ -105,9 +98,8 @@ struct webfrontend : frontend {
   }
 
   void keyup(int sc) {
-    if (sc != SC_LALT && sc != SC_RALT) return;
-    if (altcode > 0) typed(static_cast<uint16_t>(altcode));
-    altcode = -1;
+    const uint16_t code = keys.release(sc);
+    if (code != 0) typed(code);
   }
 
   void screenshot() {

@@ -33,7 +33,7 @@ struct windowfrontend : frontend {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   int texturewidth = 0, textureheight = 0;
-  int altcode = -1;  // character code typed with Alt and the keypad digits
+  keyentry keys;
 
   // Speaker: the tone sounding now, and where its square wave stands.
   SDL_AudioDeviceID audio = 0;
@@ -121,35 +121,22 @@ struct windowfrontend : frontend {
   }
 
   void keydown(const SDL_KeyboardEvent& k) {
-    SDL_Scancode sc = k.keysym.scancode;
-    uint16_t mod = k.keysym.mod;
-    int modifiers = ((mod & KMOD_SHIFT) != 0 ? modshift : 0) | ((mod & KMOD_CTRL) != 0 ? modctrl : 0) |
-                    ((mod & KMOD_ALT) != 0 ? modalt : 0);
-    bool enter = sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER;
-    if (modifiers == modalt && enter) {
-      if (k.repeat == 0) togglefullscreen();
-      return;
+    const uint16_t mod = k.keysym.mod;
+    const int modifiers = ((mod & KMOD_SHIFT) != 0 ? modshift : 0) | ((mod & KMOD_CTRL) != 0 ? modctrl : 0) |
+                          ((mod & KMOD_ALT) != 0 ? modalt : 0);
+    uint16_t word = 0;
+    switch (keys.press(k.keysym.scancode, modifiers, (mod & KMOD_NUM) != 0, (mod & KMOD_CAPS) != 0,
+                       k.repeat != 0, word)) {
+      case keyaction::queue: queuekey(word); break;
+      case keyaction::fullscreen: togglefullscreen(); break;
+      case keyaction::screenshot: screenshot(); break;
+      case keyaction::none: break;
     }
-    if (modifiers == modctrl && sc == SDL_SCANCODE_F5) {
-      if (k.repeat == 0) screenshot();
-      return;
-    }
-    int digit = keypaddigit(sc);
-    if ((modifiers & modalt) != 0 && digit >= 0) {
-      if (k.repeat == 0) altcode = ((altcode < 0 ? 0 : altcode) * 10 + digit) & 0xFF;
-      return;
-    }
-    // Repeats of a held key queue again, as the keyboard's typematic does.
-    uint16_t word = sdltobios(sc, modifiers, (mod & KMOD_NUM) != 0, (mod & KMOD_CAPS) != 0);
-    if (word != 0) queuekey(word);
   }
 
   void keyup(const SDL_KeyboardEvent& k) {
-    SDL_Scancode sc = k.keysym.scancode;
-    if (sc != SDL_SCANCODE_LALT && sc != SDL_SCANCODE_RALT) return;
-    // The code typed on the keypad goes in as a character without a scan code.
-    if (altcode > 0) queuekey(static_cast<uint16_t>(altcode));
-    altcode = -1;
+    const uint16_t code = keys.release(k.keysym.scancode);
+    if (code != 0) queuekey(code);
   }
 
   // False when the window was closed.

@@ -142,3 +142,50 @@ TEST(KeyMap, KeypadDigitsForAltCodes) {
 }
 
 }  // namespace
+
+// A front end's key events in order: the window's own keys stay out of the
+// queue, Alt with keypad digits types the code when Alt goes up, and a held
+// key repeats (but a held keypad digit adds no digit).
+TEST(KeyEntry, EventsGiveActionsAndWords) {
+  struct event {
+    const char* name;
+    bool down;
+    int scancode, modifiers;
+    bool repeat;
+    keyaction action;  // for a release: queue when word is typed
+    uint16_t word;
+  };
+  // clang-format off
+  const event events[] = {
+    // name                 down   scancode               mods   repeat action                 word
+    {"e",                   true,  SDL_SCANCODE_E,        0,     false, keyaction::queue,      0x1265},
+    {"e held",              true,  SDL_SCANCODE_E,        0,     true,  keyaction::queue,      0x1265},
+    {"Alt-Enter",           true,  SDL_SCANCODE_RETURN,   A,     false, keyaction::fullscreen, 0},
+    {"Alt-Enter held",      true,  SDL_SCANCODE_RETURN,   A,     true,  keyaction::none,       0},
+    {"Alt-keypad Enter",    true,  SDL_SCANCODE_KP_ENTER, A,     false, keyaction::fullscreen, 0},
+    {"Ctrl-F5",             true,  SDL_SCANCODE_F5,       C,     false, keyaction::screenshot, 0},
+    {"Ctrl-F5 held",        true,  SDL_SCANCODE_F5,       C,     true,  keyaction::none,       0},
+    {"Shift-F5 is a key",   true,  SDL_SCANCODE_F5,       S,     false, keyaction::queue,      0x5800},
+    {"Alt KP6",             true,  SDL_SCANCODE_KP_6,     A,     false, keyaction::none,       0},
+    {"Alt KP6 held",        true,  SDL_SCANCODE_KP_6,     A,     true,  keyaction::none,       0},
+    {"Alt KP5",             true,  SDL_SCANCODE_KP_5,     A,     false, keyaction::none,       0},
+    {"e up",                false, SDL_SCANCODE_E,        0,     false, keyaction::none,       0},
+    {"Alt up types 65",     false, SDL_SCANCODE_LALT,     0,     false, keyaction::queue,      65},
+    {"Alt up again",        false, SDL_SCANCODE_RALT,     0,     false, keyaction::none,       0},
+    {"Alt KP3 KP0 KP0",     true,  SDL_SCANCODE_KP_3,     A,     false, keyaction::none,       0},
+    {"",                    true,  SDL_SCANCODE_KP_0,     A,     false, keyaction::none,       0},
+    {"",                    true,  SDL_SCANCODE_KP_0,     A,     false, keyaction::none,       0},
+    {"Alt up: 300 mod 256", false, SDL_SCANCODE_RALT,     0,     false, keyaction::queue,      44},
+  };
+  // clang-format on
+  keyentry keys;
+  for (const event& e : events) {
+    if (e.down) {
+      uint16_t word = 0xFFFF;
+      EXPECT_EQ(keys.press(e.scancode, e.modifiers, false, false, e.repeat, word), e.action) << e.name;
+      EXPECT_EQ(word, e.word) << e.name;
+    } else {
+      EXPECT_EQ(keys.release(e.scancode), e.word) << e.name;
+    }
+  }
+}
