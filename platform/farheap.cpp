@@ -7,7 +7,18 @@
 
 static int64_t limit = -1;
 static int64_t used = 0;
-static std::unordered_map<void*, uint32_t> blocks;
+// The blocks held. A run may end inside a popup with its buffer still held;
+// when the process ends they go back with it, as DOS takes back a program's
+// memory when it ends (and a leak check at exit sees only real leaks).
+static struct heldblocks : std::unordered_map<void*, uint32_t> {
+  ~heldblocks() { releaseheap(); }
+} blocks;
+
+void releaseheap() {
+  for (auto& b : blocks) std::free(b.first);
+  blocks.clear();
+  used = 0;
+}
 
 void setheaplimit(int64_t bytes) { limit = bytes; }
 int64_t heapused() { return used; }

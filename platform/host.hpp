@@ -39,6 +39,8 @@ frontend* currentfrontend();
 void queuekey(uint16_t keyword);
 void clearkeys();
 bool keyswaiting();
+// Key words the program has taken from the queue (bioskey 0, getch) since load.
+int64_t keysread();
 
 // Speaker, host side: the number of sound() calls with a non-zero frequency.
 int64_t beepcount();
@@ -46,6 +48,9 @@ int64_t beepcount();
 // Far heap, host side.
 void setheaplimit(int64_t bytes);  // -1: no limit
 int64_t heapused();
+// Frees every block still held (a run ended inside a popup): for a host that
+// runs the program again in the same process.
+void releaseheap();
 
 // The printer port's host side is in platform/printerhost.hpp.
 

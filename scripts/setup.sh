@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks to build TRENDAL (and, with
-# --test, to run its tests). Only missing packages are installed.
+# --test, to run its tests; with --fuzz, to build the fuzz targets). Only
+# missing packages are installed.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev libcairo2-dev zlib1g-dev
           console-setup-linux hershey-fonts-data libcli11-dev)
 if [ "${1:-}" = "--test" ]; then
   packages+=(libgtest-dev libbenchmark-dev xvfb xdotool netpbm poppler-utils)
+fi
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-dev)  # libFuzzer and the sanitizers of clang
 fi
 missing=()
 for p in "${packages[@]}"; do
