@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 
 #include "platform/adapter.hpp"
 #include "platform/farheap.hpp"
@@ -76,6 +79,29 @@ TEST(Keyboard, GetchSplitsExtendedKeysKbhitSeesTypeAhead) {
   EXPECT_EQ(getch(), 'e');
   EXPECT_EQ(kbhit(), 0);
   EXPECT_THROW(getch(), runended);  // nothing left and no front end: the run ends
+}
+
+// The count of keys read (the soak's measure) takes what the program removes
+// from the queue: a peek takes nothing, an extended key read by getch in two
+// halves is one key, and keys cleared unread are not counted.
+TEST(Keyboard, CountsTheKeysTheProgramTakes) {
+  clearkeys();
+  setfrontend(nullptr);
+  const int64_t base = keysread();
+  queuekey(0x3B00);  // F1
+  queuekey(0x1265);  // e
+  queuekey(0x011B);  // Esc
+  queuekey(0x1C0D);  // Enter
+  EXPECT_EQ(bioskey(1), 0x3B00);
+  EXPECT_NE(kbhit(), 0);
+  EXPECT_EQ(keysread(), base);
+  EXPECT_EQ(getch(), 0);
+  EXPECT_EQ(getch(), 0x3B);
+  EXPECT_EQ(keysread(), base + 1);
+  EXPECT_EQ(bioskey(0), 0x1265);
+  EXPECT_EQ(keysread(), base + 2);
+  clearkeys();
+  EXPECT_EQ(keysread(), base + 2);
 }
 
 TEST(Images, SaveRestoresEveryPixelOfItsRectangle) {
@@ -155,6 +181,51 @@ TEST(FarHeap, LimitRefusesAndFreeingGivesBack) {
   EXPECT_NE(b, nullptr);
   farfree(b);
   setheaplimit(-1);
+}
+
+// A host that runs the program again in one process takes back the blocks
+// a run left held; a block given back that way is not freed twice.
+TEST(FarHeap, ReleaseGivesBackEveryHeldBlock) {
+  setheaplimit(-1);
+  const int64_t base = heapused();
+  void* a = farmalloc(1000);
+  void* b = farmalloc(24);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(heapused(), base + 1024);
+  releaseheap();
+  EXPECT_EQ(heapused(), 0);
+  farfree(a);  // no longer held: ignored
+  EXPECT_EQ(heapused(), 0);
+  void* c = farmalloc(10);
+  EXPECT_NE(c, nullptr);
+  EXPECT_EQ(heapused(), 10);
+  farfree(c);
+}
+
+// A run that ends while a popup holds its buffer (here the series menu's)
+// gives the buffer back with the process: the sanitizer build's leak check
+// at exit has nothing to report.
+TEST(FarHeap, RunEndedInsideAPopupLeavesNoLeak) {
+  char errname[] = "/tmp/trendal-leak-XXXXXX";
+  const int errfd = mkstemp(errname);
+  ASSERT_GE(errfd, 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(errfd, 2);
+    setenv("ASAN_OPTIONS", "detect_leaks=1", 1);
+    execl(TRENDAL_BINARY, "trendal", "--headless", "--keys", "e s", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  std::ifstream in(errname);
+  std::stringstream err;
+  err << in.rdbuf();
+  close(errfd);
+  unlink(errname);
+  EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) << err.str();
+  EXPECT_EQ(err.str().find("LeakSanitizer"), std::string::npos) << err.str();
 }
 
 // The limit is a decimal byte count: a leading zero does not make it octal.
