@@ -1,6 +1,9 @@
 // fuzz_seriesfile: any file to the series-file reader. A refused file leaves
 // the series store as it was; an accepted one holds 1..20 points, every
 // value in 0..10 and none NaN, and clears the entries past its last point.
+// The points of an accepted file are then fitted as --fit fits them, degrees
+// 1..5 with their result texts, so that any series a file can hold goes
+// through the solver and the number formatting.
 #include <cmath>
 #include <cstring>
 
@@ -29,5 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzzcheck(v >= 0.0f && v <= 10.0f);
       if (k >= npoints) fuzzcheck(v == 0.0f);
     }
+  buildpowers();
+  for (int16_t n = 1; n <= 5; ++n) {
+    buildnormal(n);
+    solvepolynomial(n, coef);
+    std::string block = headingtext(n);
+    for (int16_t j = 0; j < coefficientlines(n); ++j) block += coefficientline(coef, n, j);
+    block += qtext(rmserror(coef, n));
+    fuzzcheck(!block.empty());
+  }
   return 0;
 }
