@@ -14,9 +14,9 @@
 // from the BIOS queue (keysread), so a run the quit confirmation ends early
 // counts only what it read.
 //
-// On a failure the run's command line is written to DIR/failure.txt (a key
-// script file beside it), its path printed, and the driver exits 1. At the
-// end it prints "runs R keys K quits Q".
+// On a failure the run's command line (to replay with build-asan/trendal)
+// and its standard error are written to DIR/failure.txt, its path printed,
+// and the driver exits 1. At the end it prints "runs R keys K quits Q".
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -211,7 +211,7 @@ outcome run(const std::vector<std::string>& options, const std::string& dir) {
   return o;
 }
 
-// One token a line is not needed: the command line is the record.
+// A word quoted for a shell, so that the recorded command line replays.
 std::string quoted(const std::string& s) {
   std::string q = "'";
   for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
