@@ -39,6 +39,8 @@ frontend* currentfrontend();
 void queuekey(uint16_t keyword);
 void clearkeys();
 bool keyswaiting();
+// Key words the program has taken from the queue (bioskey 0, getch) since load.
+int64_t keysread();
 
 // Speaker, host side: the number of sound() calls with a non-zero frequency.
 int64_t beepcount();

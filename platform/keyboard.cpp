@@ -10,6 +10,7 @@
 static std::deque<uint16_t> keys;
 static int16_t pendingscan = -1;  // second half of an extended key for getch
 static frontend* front = nullptr;
+static int64_t taken = 0;                // words the program removed from the queue
 
 void setfrontend(frontend* f) { front = f; }
 frontend* currentfrontend() { return front; }
@@ -20,6 +21,7 @@ void clearkeys() {
   pendingscan = -1;
 }
 bool keyswaiting() { return !keys.empty(); }
+int64_t keysread() { return taken; }
 
 static void waitforkey() {
   while (keys.empty())
@@ -34,6 +36,7 @@ uint16_t bioskey(int16_t cmd) {
   waitforkey();
   uint16_t k = keys.front();
   keys.pop_front();
+  ++taken;
   return k;
 }
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks to build TRENDAL (and, with
 # --test, to run its tests; with --package, to make the Debian package;
-# --web and --web-test for the browser edition).
-# Only missing packages are installed.
+# --web and --web-test for the browser edition; --fuzz to build the fuzz
+# targets). Only missing packages are installed.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev libcairo2-dev zlib1g-dev
           console-setup-linux hershey-fonts-data libcli11-dev nlohmann-json3-dev)
@@ -25,6 +25,9 @@ if [ "${1:-}" = "--web-test" ]; then
   # A node and npm already on PATH (from another source) are taken as they are.
   command -v node >/dev/null || packages+=(nodejs)
   command -v npm >/dev/null || packages+=(npm)
+fi
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-dev)  # libFuzzer and the sanitizers of clang
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 
 #include "platform/adapter.hpp"
 #include "platform/farheap.hpp"
@@ -289,6 +292,29 @@ TEST(Keyboard, GetchSplitsExtendedKeysKbhitSeesTypeAhead) {
   EXPECT_THROW(getch(), runended);  // nothing left and no front end: the run ends
 }
 
+// The count of keys read (the soak's measure) takes what the program removes
+// from the queue: a peek takes nothing, an extended key read by getch in two
+// halves is one key, and keys cleared unread are not counted.
+TEST(Keyboard, CountsTheKeysTheProgramTakes) {
+  clearkeys();
+  setfrontend(nullptr);
+  const int64_t base = keysread();
+  queuekey(0x3B00);  // F1
+  queuekey(0x1265);  // e
+  queuekey(0x011B);  // Esc
+  queuekey(0x1C0D);  // Enter
+  EXPECT_EQ(bioskey(1), 0x3B00);
+  EXPECT_NE(kbhit(), 0);
+  EXPECT_EQ(keysread(), base);
+  EXPECT_EQ(getch(), 0);
+  EXPECT_EQ(getch(), 0x3B);
+  EXPECT_EQ(keysread(), base + 1);
+  EXPECT_EQ(bioskey(0), 0x1265);
+  EXPECT_EQ(keysread(), base + 2);
+  clearkeys();
+  EXPECT_EQ(keysread(), base + 2);
+}
+
 TEST(Images, SaveRestoresEveryPixelOfItsRectangle) {
   for (adapterkind a : {adapterkind::vga, adapterkind::herc}) {
     start(a);
@@ -384,6 +410,31 @@ TEST(FarHeap, EndOfRunReleasesWhatIsHeld) {
   EXPECT_EQ(heapused(), 0);
   releaseheap();
   EXPECT_EQ(heapatend(), 0);
+}
+
+// A run that ends while a popup holds its buffer (here the series menu's)
+// gives the buffer back with the process: the sanitizer build's leak check
+// at exit has nothing to report.
+TEST(FarHeap, RunEndedInsideAPopupLeavesNoLeak) {
+  char errname[] = "/tmp/trendal-leak-XXXXXX";
+  const int errfd = mkstemp(errname);
+  ASSERT_GE(errfd, 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(errfd, 2);
+    setenv("ASAN_OPTIONS", "detect_leaks=1", 1);
+    execl(TRENDAL_BINARY, "trendal", "--headless", "--keys", "e s", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  std::ifstream in(errname);
+  std::stringstream err;
+  err << in.rdbuf();
+  close(errfd);
+  unlink(errname);
+  EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) << err.str();
+  EXPECT_EQ(err.str().find("LeakSanitizer"), std::string::npos) << err.str();
 }
 
 // The limit is a decimal byte count: a leading zero does not make it octal.
