@@ -319,6 +319,8 @@ int16_t biosprint(int16_t cmd, int16_t abyte, int16_t port) {
     if (startedfd >= 0) {
       close(startedfd);
       jobchild = startedchild;
+      startedfd = -1;  // forgotten before the wait, which may end the run
+      startedchild = -1;
       waitchild();
     }
     startedfd = startcommand();
