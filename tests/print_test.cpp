@@ -745,14 +745,21 @@ TEST(PrintedPage, AFullDiskLosesOnlyItsSheet) {
   small.rlim_cur = 4096;
   signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::string fullpdf = std::string(dir) + "/full.pdf";
+  testing::internal::CaptureStderr();
   printbytes(full, s);
+  printbytes(fullpdf, s);
+  const std::string said = testing::internal::GetCapturedStderr();
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
   signal(SIGXFSZ, SIG_DFL);
   EXPECT_EQ(readpng(full).w, 0) << "the sheet is lost";
+  // and the user is told which file was lost
+  for (const std::string& f : {full, fullpdf})
+    EXPECT_NE(said.find("trendal: printer " + f + ": cannot write " + f + ": "), std::string::npos) << said;
   const std::string png = std::string(dir) + "/next.png";
   printbytes(png, s);
   EXPECT_EQ(readpng(png).w, 1786);
-  for (const std::string& f : {full, pagefile(full, 2), png}) unlink(f.c_str());
+  for (const std::string& f : {full, pagefile(full, 2), fullpdf, png}) unlink(f.c_str());
   rmdir(dir);
 }
 
