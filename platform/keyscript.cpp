@@ -72,11 +72,20 @@ uint8_t letterscan(char letter) {
 
 // Names are matched in any letter case; only ASCII letters fold, so no
 // locale can make two tokens one.
+static char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 static std::string lowercase(const std::string& text) {
   std::string t = text;
-  for (char& c : t)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : t) c = fold(c);
   return t;
+}
+
+// Whether the lowercase token t begins with the table's name, folded as it
+// is compared (no copy of the name for every token of a long key file).
+static bool beginswith(const std::string& t, const char* name) {
+  for (size_t i = 0; name[i] != '\0'; i++)
+    if (i == t.size() || t[i] != fold(name[i])) return false;
+  return true;
 }
 
 static bool islowerletter(char c) { return c >= 'a' && c <= 'z'; }
@@ -85,11 +94,10 @@ std::optional<uint16_t> keytoken(const std::string& token) {
   if (token.size() == 1) return asciikeyword(token[0]);
   const std::string t = lowercase(token);
   for (const auto& k : named)
-    if (t == lowercase(k.name)) return k.word;
+    if (t.size() == std::strlen(k.name) && beginswith(t, k.name)) return k.word;
   for (const auto& f : functionkeys) {
-    const std::string prefix = lowercase(f.prefix);
-    const size_t p = prefix.size();
-    if (t.compare(0, p, prefix) != 0 || t.size() < p + 2 || t[p] != 'f') continue;
+    const size_t p = std::strlen(f.prefix);
+    if (!beginswith(t, f.prefix) || t.size() < p + 2 || t[p] != 'f') continue;
     std::string num = t.substr(p + 1);
     if (num.empty() || num.size() > 2 || !std::isdigit(static_cast<unsigned char>(num[0]))) continue;
     if (num.size() == 2 && !std::isdigit(static_cast<unsigned char>(num[1]))) continue;

@@ -10,9 +10,9 @@
 // is ignored once a job writes to anything that can lose its reader. A
 // printer that is not ready says why in one line on standard error.
 //
-// While a write or the end of a command waits, the front end is polled, so
-// that closing the window ends the run: the command then gets end of input
-// and is not waited for.
+// While a command's full pipe or its end is waited for, the front end is
+// polled, so that closing the window ends the run: the command then gets end
+// of input and is not waited for. (Files and devices are written blocking.)
 #include <fcntl.h>
 #include <linux/lp.h>
 #include <poll.h>
@@ -319,6 +319,8 @@ int16_t biosprint(int16_t cmd, int16_t abyte, int16_t port) {
     if (startedfd >= 0) {
       close(startedfd);
       jobchild = startedchild;
+      startedfd = -1;  // forgotten before the wait, which may end the run
+      startedchild = -1;
       waitchild();
     }
     startedfd = startcommand();

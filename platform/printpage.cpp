@@ -19,8 +19,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -186,6 +188,12 @@ bool writepng(const std::string& file) {
   return writepngfile(file, image);
 }
 
+// A page file that could not be written (a full disk) is lost: the user is
+// told which, in one line on standard error, as for a printer not ready.
+void lostpage(const std::string& file, const std::string& why) {
+  std::fprintf(stderr, "trendal: printer %s: cannot write %s: %s\n", pagepath.c_str(), file.c_str(), why.c_str());
+}
+
 // The first free name of the page path's series, NAME.png, NAME-2.png, ...:
 // a page never replaces a file that is there, from this run or an earlier
 // one (a link that leads nowhere counts as there).
@@ -197,6 +205,12 @@ std::string nextpagefile() {
   return pagefile(pagepath, k);
 }
 
+// The sheet as the next PNG file of the page path.
+void writesheet() {
+  const std::string file = nextpagefile();
+  if (!writepng(file)) lostpage(file, std::strerror(errno));
+}
+
 #ifdef TRENDAL_PDF
 const bool PDFPAGES = true;
 
@@ -205,10 +219,12 @@ void flushdots() {
   pending = 0;
 }
 
+std::string pdffile;  // the file of the running PDF job
+
 void pdfopen() {
   if (surface != nullptr) return;
-  surface = cairo_pdf_surface_create(nextpagefile().c_str(), PAPERWIDTH * 72.0,
-                                     PAPERHEIGHT * 72.0);
+  pdffile = nextpagefile();
+  surface = cairo_pdf_surface_create(pdffile.c_str(), PAPERWIDTH * 72.0, PAPERHEIGHT * 72.0);
   cr = cairo_create(surface);
   cairo_scale(cr, 72.0, 72.0);  // user space in inches
   cairo_translate(cr, PAGELEFT, PAGETOP);
@@ -231,6 +247,8 @@ void pdfclose(bool lastpage) {
   if (lastpage) cairo_show_page(cr);
   cairo_destroy(cr);
   cairo_surface_finish(surface);
+  const cairo_status_t status = cairo_surface_status(surface);
+  if (status != CAIRO_STATUS_SUCCESS) lostpage(pdffile, cairo_status_to_string(status));
   cairo_surface_destroy(surface);
   surface = nullptr;
   cr = nullptr;
@@ -260,7 +278,7 @@ void ejectsheet() {
   if (pdf) {
     pdfpage();
   } else {
-    writepng(nextpagefile());
+    writesheet();
     opensheet();
   }
   ++sheetsdone;
@@ -452,7 +470,7 @@ void pageend() {
   if (pdf) {
     pdfclose(last);
   } else {
-    if (last) writepng(nextpagefile());
+    if (last) writesheet();
     std::vector<uint8_t>().swap(ink);
   }
   jobopen = false;

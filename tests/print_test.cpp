@@ -4,6 +4,7 @@
 // commands, port status, the emulated page checked against netpbm's ESC/P
 // writer and against poppler's rendering of the PDF page).
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <png.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -744,14 +745,21 @@ TEST(PrintedPage, AFullDiskLosesOnlyItsSheet) {
   small.rlim_cur = 4096;
   signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::string fullpdf = std::string(dir) + "/full.pdf";
+  testing::internal::CaptureStderr();
   printbytes(full, s);
+  printbytes(fullpdf, s);
+  const std::string said = testing::internal::GetCapturedStderr();
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
   signal(SIGXFSZ, SIG_DFL);
   EXPECT_EQ(readpng(full).w, 0) << "the sheet is lost";
+  // and the user is told which file was lost
+  for (const std::string& f : {full, fullpdf})
+    EXPECT_NE(said.find("trendal: printer " + f + ": cannot write " + f + ": "), std::string::npos) << said;
   const std::string png = std::string(dir) + "/next.png";
   printbytes(png, s);
   EXPECT_EQ(readpng(png).w, 1786);
-  for (const std::string& f : {full, pagefile(full, 2), png}) unlink(f.c_str());
+  for (const std::string& f : {full, pagefile(full, 2), fullpdf, png}) unlink(f.c_str());
   rmdir(dir);
 }
 
@@ -819,6 +827,49 @@ TEST(Hardcopy, ARunEndedDuringAJobStillEndsTheJob) {
   unlink(png.c_str());
   unlink(piped.c_str());
   rmdir(dir);
+}
+
+// A status check that finds a command started by an earlier check closes
+// its input and waits for it; a run ended during that wait leaves nothing
+// of it behind, so the next check does not close that descriptor again
+// (by then it may be another file's).
+TEST(PrinterPort, AStatusCheckEndedByTheWindowForgetsTheCommandItClosed) {
+  auto openfds = [] {
+    std::set<int> fds;
+    for (int fd = 0; fd < 1024; ++fd)
+      if (fcntl(fd, F_GETFD) >= 0) fds.insert(fd);
+    return fds;
+  };
+  setprintcommand("sleep 30");
+  const std::set<int> before = openfds();
+  ASSERT_EQ(biosprint(2, 0, 0), 0x90);
+  std::vector<int> started;
+  for (const int fd : openfds())
+    if (before.count(fd) == 0) started.push_back(fd);
+  ASSERT_EQ(started.size(), 1u) << "the started command's input";
+  closingfront front;
+  front.closeat = 1;
+  setfrontend(&front);
+  EXPECT_THROW(biosprint(2, 0, 0), runended);  // sleep does not end on end of input
+  setfrontend(nullptr);
+  for (const pid_t kid : childrenof(getpid())) {
+    kill(kid, SIGKILL);
+    int status = 0;
+    waitpid(kid, &status, 0);
+  }
+  // Another file takes the number the command's input had.
+  const int other = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(dup2(other, started[0]), started[0]);
+  setprintcommand("true");
+  EXPECT_EQ(biosprint(2, 0, 0), 0x90);
+  EXPECT_GE(fcntl(started[0], F_GETFD), 0) << "the other file is still open";
+  prnopen();  // the job takes the started command, and its end reaps it
+  prnclose();
+  EXPECT_TRUE(childrenof(getpid()).empty());
+  close(started[0]);
+  close(other);
+  setprintcommand("");
 }
 
 // A front end that notes, at every keyboard poll of a job, how much of it
