@@ -42,8 +42,6 @@ void take(const std::string& buf, size_t& pos, T& v) {
 
 }  // namespace
 
-// The child: a fresh process image of the test binary, so every run starts
-// from the program's state at load, whatever earlier tests did in-process.
 // Write system calls made so far, as the kernel counts them.
 static int64_t writecalls() {
   std::ifstream io("/proc/self/io");
@@ -55,6 +53,8 @@ static int64_t writecalls() {
   return -1;
 }
 
+// The child: a fresh process image of the test binary, so every run starts
+// from the program's state at load, whatever earlier tests did in-process.
 static int childmain(int fd, int argc, char** argv) {
   int status = hostmain(argc, argv);
   std::fflush(stdout);
