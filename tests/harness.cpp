@@ -19,14 +19,14 @@
 #include "platform/adapter.hpp"
 #include "platform/host.hpp"
 
-namespace {
-
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
 }
+
+namespace {
 
 template <typename T>
 void put(std::string& buf, const T& v) {

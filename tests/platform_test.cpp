@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 #include "platform/adapter.hpp"
 #include "platform/farheap.hpp"
@@ -428,13 +427,11 @@ TEST(FarHeap, RunEndedInsideAPopupLeavesNoLeak) {
   }
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
-  std::ifstream in(errname);
-  std::stringstream err;
-  err << in.rdbuf();
+  const std::string err = slurp(errname);
   close(errfd);
   unlink(errname);
-  EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) << err.str();
-  EXPECT_EQ(err.str().find("LeakSanitizer"), std::string::npos) << err.str();
+  EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) << err;
+  EXPECT_EQ(err.find("LeakSanitizer"), std::string::npos) << err;
 }
 
 // The limit is a decimal byte count: a leading zero does not make it octal.

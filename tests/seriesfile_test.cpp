@@ -9,12 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "approx/approx.hpp"
 #include "platform/seriesfile.hpp"
+#include "tests/harness.hpp"
 
 namespace {
 
@@ -214,11 +214,6 @@ struct outcome {
   int status;
   std::string out, err;
 };
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Runs the real program through the shell with the given arguments and
 // redirections (paths here hold no quotes).
