@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 
 #include "platform/adapter.hpp"
 #include "platform/farheap.hpp"
@@ -106,11 +105,8 @@ TEST(KeyScript, NamesInAnyLetterCaseCharactersAsTyped) {
 TEST(KeyScript, HelpAndManPageListTheNames) {
   const runresult help = runprogram({"--help"});
   EXPECT_EQ(help.status, 0);
-  std::FILE* f = std::fopen(TRENDAL_SOURCE_DIR "/share/trendal.1", "rb");
-  ASSERT_NE(f, nullptr);
-  std::string man;
-  for (int c; (c = std::fgetc(f)) != EOF;) man += static_cast<char>(c);
-  std::fclose(f);
+  std::string man = slurp(TRENDAL_SOURCE_DIR "/share/trendal.1");
+  ASSERT_FALSE(man.empty());
   for (size_t at; (at = man.find("\\-")) != std::string::npos;) man.replace(at, 2, "-");
   const std::string names = keynames();
   size_t count = 0;
