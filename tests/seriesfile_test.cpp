@@ -246,9 +246,7 @@ TEST(FitCommand, PrintsTheResultBlocks) {
 // Crowded t: a Q of 10 or more and coefficients of millions, which keep
 // their integer digits in the exponent form.
 TEST(FitCommand, LargeNumbersKeepTheirDigits) {
-  const std::string path = writefile("crowded.txt",
-                                     "9.2 6.9\n9.1 8.1\n7.6 7.2\n9.1 8.8\n9.9 3.5\n9.2 4.1\n"
-                                     "9.1 5.5\n9.0 3.7\n7.6 9.2\n9.7 1.6\n9.0 3.0\n9.7 9.3\n");
+  const std::string path = writefile("crowded.txt", slurp(TRENDAL_SOURCE_DIR "/tests/data/crowded.txt"));
   const outcome o = runtrendal("--fit '" + path + "'");
   EXPECT_EQ(o.status, 0);
   const std::string degree5 =
