@@ -455,10 +455,7 @@ TEST(SeriesMenu, MinusZeroIsStoredAsZero) {
 // 10, the text that fits the field: editing it touches nothing outside its
 // cell (the table's column line beside it stays), and it reads back as 10.
 TEST(SeriesMenu, NearTenIsOfferedAsTen) {
-  const std::string dir = testing::TempDir();
-  const std::string neartenfile = dir + "edit_nearten.txt", tenfile = dir + "edit_ten10.txt";
-  std::ofstream(neartenfile) << "9.96 5\n";
-  std::ofstream(tenfile) << "10 5\n";
+  const std::string neartenfile = writefile("nearten.txt", "9.96 5\n"), tenfile = writefile("ten.txt", "10 5\n");
   for (const char* a : {"vga", "herc"})
     for (const char* keys : {"e s p", "e s p Esc", "e s p Tab Esc Esc"}) {
       const runresult neart = runprogram({"--adapter", a, "--series", neartenfile, "--keys", keys});

@@ -26,6 +26,17 @@ std::string slurp(const std::string& path) {
   return s.str();
 }
 
+// Files are named after the running test: ctest runs tests side by side.
+std::string scratch(const std::string& name) {
+  return testing::TempDir() + "trendal_" + testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
+}
+
+std::string writefile(const std::string& name, const std::string& content) {
+  const std::string path = scratch(name);
+  std::ofstream(path, std::ios::binary) << content;
+  return path;
+}
+
 namespace {
 
 template <typename T>

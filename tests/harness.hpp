@@ -48,3 +48,7 @@ std::vector<pid_t> childrenof(pid_t parent);
 
 // The whole file's bytes (empty if it cannot be read).
 std::string slurp(const std::string& path);
+// A path in the temporary folder named after the running test and `name`,
+// and the same path written with `content`.
+std::string scratch(const std::string& name);
+std::string writefile(const std::string& name, const std::string& content);

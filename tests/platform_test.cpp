@@ -183,19 +183,6 @@ TEST(KeyScript, KeyFileSyntax) {
   EXPECT_EQ(words, (std::vector<uint16_t>{0x1265, 0x0423, 0x1F73}));
 }
 
-std::string keyfilepath(const std::string& name) {
-  return "/tmp/trendal-keys-" + std::to_string(getpid()) + "-" +
-         testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + name;
-}
-
-std::string writekeyfile(const std::string& name, const std::string& text) {
-  const std::string path = keyfilepath(name);
-  FILE* f = std::fopen(path.c_str(), "wb");
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
-  return path;
-}
-
 // A key file of some 300 kilobytes, its keys ending on the main menu again
 // and again, leaves the screen that its last keys draw.
 TEST(KeyFile, LongFileGivesTheScreenOfItsLastKeys) {
@@ -205,7 +192,7 @@ TEST(KeyFile, LongFileGivesTheScreenOfItsLastKeys) {
     if (k % 100 == 0) text += "a ESC\r";
   }
   text += "e s d esc o\n";
-  const std::string path = writekeyfile("long.keys", text);
+  const std::string path = writefile("long.keys", text);
   const runresult s = runprogram({"--keys-file", path});
   const runresult want = runkeys("vga", "e s d Esc o");
   ASSERT_EQ(s.status, 0) << s.err;
@@ -221,7 +208,7 @@ TEST(KeyFile, LongFileGivesTheScreenOfItsLastKeys) {
 // --keys and --keys-file are typed in the order they stand; "-" reads the
 // file from standard input.
 TEST(KeyFile, TypedInCommandLineOrderAndFromStandardInput) {
-  const std::string path = writekeyfile("tail.keys", "d Esc o\n");
+  const std::string path = writefile("tail.keys", "d Esc o\n");
   const runresult whole = runkeys("vga", "e s d Esc o");
   const runresult keysfirst = runprogram({"--keys", "e s", "--keys-file", path});
   const runresult filefirst = runprogram({"--keys-file", path, "--keys", "e s"});
@@ -237,9 +224,9 @@ TEST(KeyFile, TypedInCommandLineOrderAndFromStandardInput) {
 // Refusals before anything starts: exit status 2 and a message naming the
 // file, the line and the token, the nearest name and where the names are.
 TEST(KeyFile, RefusalsNameTheFileLineAndToken) {
-  const std::string bad = writekeyfile("bad.keys", "e s # series\r\nd\r\nEscpe o\r\n");
-  const std::string binary = writekeyfile("binary.keys", std::string("e\n\x1b[2J\xff\n", 8));
-  const std::string missing = keyfilepath("missing.keys");
+  const std::string bad = writefile("bad.keys", "e s # series\r\nd\r\nEscpe o\r\n");
+  const std::string binary = writefile("binary.keys", std::string("e\n\x1b[2J\xff\n", 8));
+  const std::string missing = scratch("missing.keys");
   struct row {
     const char* name;
     std::vector<std::string> args;

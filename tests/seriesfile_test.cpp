@@ -18,17 +18,6 @@
 
 namespace {
 
-// Files are named after the running test: ctest runs tests side by side.
-std::string scratch(const std::string& name) {
-  return testing::TempDir() + "trendal_" + testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
-}
-
-std::string writefile(const std::string& name, const std::string& content) {
-  const std::string path = scratch(name);
-  std::ofstream(path, std::ios::binary) << content;
-  return path;
-}
-
 // The five result blocks of the sample series.
 const char samplefit[] =
     "n=1     y(t)=\n"
