@@ -102,7 +102,7 @@ ok "man page renders ($(wc -l <"$tmp/man.txt") lines)"
 # The unpacked program from an empty folder: the help it shows is the one
 # installed beside it, the same screen the build's own program shows; without
 # the installed help file the screen differs, so the comparison tells.
-cmake -S . -B build >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" --target trendal >/dev/null
 mkdir "$tmp/empty"
 shot() {  # program, keys, screenshot

@@ -455,10 +455,7 @@ TEST(SeriesMenu, MinusZeroIsStoredAsZero) {
 // 10, the text that fits the field: editing it touches nothing outside its
 // cell (the table's column line beside it stays), and it reads back as 10.
 TEST(SeriesMenu, NearTenIsOfferedAsTen) {
-  const std::string dir = testing::TempDir();
-  const std::string neartenfile = dir + "edit_nearten.txt", tenfile = dir + "edit_ten10.txt";
-  std::ofstream(neartenfile) << "9.96 5\n";
-  std::ofstream(tenfile) << "10 5\n";
+  const std::string neartenfile = writefile("nearten.txt", "9.96 5\n"), tenfile = writefile("ten.txt", "10 5\n");
   for (const char* a : {"vga", "herc"})
     for (const char* keys : {"e s p", "e s p Esc", "e s p Tab Esc Esc"}) {
       const runresult neart = runprogram({"--adapter", a, "--series", neartenfile, "--keys", keys});
@@ -498,23 +495,14 @@ TEST(SeriesMenu, CountKeepsTheStoredValues) {
 // Large numbers in the results table: crowded t give a degree-5 Q of 10 or
 // more (9 characters) and coefficients of millions.
 
-const char crowded[] =
-    "9.2 6.9\n9.1 8.1\n7.6 7.2\n9.1 8.8\n9.9 3.5\n9.2 4.1\n"
-    "9.1 5.5\n9.0 3.7\n7.6 9.2\n9.7 1.6\n9.0 3.0\n9.7 9.3\n";
-
-std::string crowdedfile() {
-  const std::string path =
-      testing::TempDir() + "edit_" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
-  std::ofstream(path) << crowded;
-  return path;
-}
+const std::string crowdedfile = TRENDAL_SOURCE_DIR "/tests/data/crowded.txt";
 
 // A later run blanks every character of the longer Q: its results table is
 // that of a fresh run.
 TEST(ResultsTable, NextRunLeavesNoDigitOfALongQ) {
-  const std::string path = crowdedfile();
   for (const screengeometry* g : {&vga, &herc}) {
-    const runresult again = runprogram({"--adapter", g->adapter, "--series", path, "--keys", "e o s d Esc o Esc"});
+    const runresult again =
+        runprogram({"--adapter", g->adapter, "--series", crowdedfile, "--keys", "e o s d Esc o Esc"});
     const runresult fresh = runkeys(g->adapter, "e s d Esc o Esc");
     ASSERT_EQ(again.status, 0) << again.err;
     // from the results table's left edge over the data table, below the banner
@@ -522,15 +510,13 @@ TEST(ResultsTable, NextRunLeavesNoDigitOfALongQ) {
               region(fresh, g->tableleft, g->charttop, fresh.width - 1, g->chartbottom))
         << g->adapter;
   }
-  std::remove(path.c_str());
 }
 
 // The degree-5 block shows the coefficients in the exponent form where the
 // cut would lose integer digits: the screen equals one where the expected
 // texts are drawn by hand over the blanked block.
 TEST(ResultsTable, MillionsShowTheirExponent) {
-  const std::string path = crowdedfile();
-  const runresult shown = runprogram({"--series", path, "--keys", "e o Esc"});
+  const runresult shown = runprogram({"--series", crowdedfile, "--keys", "e o Esc"});
   ASSERT_EQ(shown.status, 0) << shown.err;
   startprofile(adapterkind::vga);
   screen.pixels = shown.pixels;
@@ -546,7 +532,6 @@ TEST(ResultsTable, MillionsShowTheirExponent) {
   runresult drawn = shown;
   drawn.pixels = screen.pixels;
   EXPECT_EQ(differences(shown, drawn), 0);
-  std::remove(path.c_str());
 }
 
 // ---------------------------------------------------------------------------

@@ -19,14 +19,25 @@
 #include "platform/adapter.hpp"
 #include "platform/host.hpp"
 
-namespace {
-
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
 }
+
+// Files are named after the running test: ctest runs tests side by side.
+std::string scratch(const std::string& name) {
+  return testing::TempDir() + "trendal_" + testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
+}
+
+std::string writefile(const std::string& name, const std::string& content) {
+  const std::string path = scratch(name);
+  std::ofstream(path, std::ios::binary) << content;
+  return path;
+}
+
+namespace {
 
 template <typename T>
 void put(std::string& buf, const T& v) {
@@ -42,8 +53,6 @@ void take(const std::string& buf, size_t& pos, T& v) {
 
 }  // namespace
 
-// The child: a fresh process image of the test binary, so every run starts
-// from the program's state at load, whatever earlier tests did in-process.
 // Write system calls made so far, as the kernel counts them.
 static int64_t writecalls() {
   std::ifstream io("/proc/self/io");
@@ -55,6 +64,8 @@ static int64_t writecalls() {
   return -1;
 }
 
+// The child: a fresh process image of the test binary, so every run starts
+// from the program's state at load, whatever earlier tests did in-process.
 static int childmain(int fd, int argc, char** argv) {
   int status = hostmain(argc, argv);
   std::fflush(stdout);

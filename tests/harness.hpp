@@ -45,3 +45,10 @@ std::vector<uint8_t> region(const runresult& a, int left, int top, int right, in
 
 // Processes whose parent is `parent`, as /proc lists them.
 std::vector<pid_t> childrenof(pid_t parent);
+
+// The whole file's bytes (empty if it cannot be read).
+std::string slurp(const std::string& path);
+// A path in the temporary folder named after the running test and `name`,
+// and the same path written with `content`.
+std::string scratch(const std::string& name);
+std::string writefile(const std::string& name, const std::string& content);

@@ -361,13 +361,6 @@ TEST(HelpWindow, OpenedByItsFourKeys) {
   }
 }
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Without a help file in the current directory (or with a directory of that
 // name there) the copy installed with the program is shown.
 TEST(HelpWindow, FallsBackToTheInstalledCopy) {

@@ -7,8 +7,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "platform/adapter.hpp"
 #include "platform/farheap.hpp"
@@ -107,11 +105,8 @@ TEST(KeyScript, NamesInAnyLetterCaseCharactersAsTyped) {
 TEST(KeyScript, HelpAndManPageListTheNames) {
   const runresult help = runprogram({"--help"});
   EXPECT_EQ(help.status, 0);
-  std::FILE* f = std::fopen(TRENDAL_SOURCE_DIR "/share/trendal.1", "rb");
-  ASSERT_NE(f, nullptr);
-  std::string man;
-  for (int c; (c = std::fgetc(f)) != EOF;) man += static_cast<char>(c);
-  std::fclose(f);
+  std::string man = slurp(TRENDAL_SOURCE_DIR "/share/trendal.1");
+  ASSERT_FALSE(man.empty());
   for (size_t at; (at = man.find("\\-")) != std::string::npos;) man.replace(at, 2, "-");
   const std::string names = keynames();
   size_t count = 0;
@@ -188,19 +183,6 @@ TEST(KeyScript, KeyFileSyntax) {
   EXPECT_EQ(words, (std::vector<uint16_t>{0x1265, 0x0423, 0x1F73}));
 }
 
-std::string keyfilepath(const std::string& name) {
-  return "/tmp/trendal-keys-" + std::to_string(getpid()) + "-" +
-         testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + name;
-}
-
-std::string writekeyfile(const std::string& name, const std::string& text) {
-  const std::string path = keyfilepath(name);
-  FILE* f = std::fopen(path.c_str(), "wb");
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
-  return path;
-}
-
 // A key file of some 300 kilobytes, its keys ending on the main menu again
 // and again, leaves the screen that its last keys draw.
 TEST(KeyFile, LongFileGivesTheScreenOfItsLastKeys) {
@@ -210,7 +192,7 @@ TEST(KeyFile, LongFileGivesTheScreenOfItsLastKeys) {
     if (k % 100 == 0) text += "a ESC\r";
   }
   text += "e s d esc o\n";
-  const std::string path = writekeyfile("long.keys", text);
+  const std::string path = writefile("long.keys", text);
   const runresult s = runprogram({"--keys-file", path});
   const runresult want = runkeys("vga", "e s d Esc o");
   ASSERT_EQ(s.status, 0) << s.err;
@@ -226,7 +208,7 @@ TEST(KeyFile, LongFileGivesTheScreenOfItsLastKeys) {
 // --keys and --keys-file are typed in the order they stand; "-" reads the
 // file from standard input.
 TEST(KeyFile, TypedInCommandLineOrderAndFromStandardInput) {
-  const std::string path = writekeyfile("tail.keys", "d Esc o\n");
+  const std::string path = writefile("tail.keys", "d Esc o\n");
   const runresult whole = runkeys("vga", "e s d Esc o");
   const runresult keysfirst = runprogram({"--keys", "e s", "--keys-file", path});
   const runresult filefirst = runprogram({"--keys-file", path, "--keys", "e s"});
@@ -242,9 +224,9 @@ TEST(KeyFile, TypedInCommandLineOrderAndFromStandardInput) {
 // Refusals before anything starts: exit status 2 and a message naming the
 // file, the line and the token, the nearest name and where the names are.
 TEST(KeyFile, RefusalsNameTheFileLineAndToken) {
-  const std::string bad = writekeyfile("bad.keys", "e s # series\r\nd\r\nEscpe o\r\n");
-  const std::string binary = writekeyfile("binary.keys", std::string("e\n\x1b[2J\xff\n", 8));
-  const std::string missing = keyfilepath("missing.keys");
+  const std::string bad = writefile("bad.keys", "e s # series\r\nd\r\nEscpe o\r\n");
+  const std::string binary = writefile("binary.keys", std::string("e\n\x1b[2J\xff\n", 8));
+  const std::string missing = scratch("missing.keys");
   struct row {
     const char* name;
     std::vector<std::string> args;
@@ -428,13 +410,11 @@ TEST(FarHeap, RunEndedInsideAPopupLeavesNoLeak) {
   }
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
-  std::ifstream in(errname);
-  std::stringstream err;
-  err << in.rdbuf();
+  const std::string err = slurp(errname);
   close(errfd);
   unlink(errname);
-  EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) << err.str();
-  EXPECT_EQ(err.str().find("LeakSanitizer"), std::string::npos) << err.str();
+  EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) << err;
+  EXPECT_EQ(err.find("LeakSanitizer"), std::string::npos) << err;
 }
 
 // The limit is a decimal byte count: a leading zero does not make it octal.

@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -448,11 +447,6 @@ TEST(PrinterPort, BiosStatusFromThePortRegister) {
   // clang-format on
   for (const row& r : rows) EXPECT_EQ(biosstatus(r.port, r.usb), r.bios) << r.name;
   EXPECT_NE(UNREACHABLE & 0x90, 0x90);
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 TEST(PrinterPort, FilesAppendAndCommandsGetTheJobUntranslated) {

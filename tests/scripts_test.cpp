@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/harness.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -38,8 +40,7 @@ TEST(RunScript, KeepsTheCallersFolder) {
                               "':\"$PATH\" bash '" + (source / "scripts" / "run.sh").string() +
                               "' --headless --series my.txt --screenshot s.png >out.txt 2>&1";
   const int status = std::system(command.c_str());
-  std::ifstream out(dir / "out.txt");
-  const std::string said((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+  const std::string said = slurp(dir / "out.txt");
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
   EXPECT_TRUE(fs::exists(dir / "s.png")) << said;
   fs::remove_all(dir);

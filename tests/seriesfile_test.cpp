@@ -9,25 +9,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "approx/approx.hpp"
 #include "platform/seriesfile.hpp"
+#include "tests/harness.hpp"
 
 namespace {
-
-// Files are named after the running test: ctest runs tests side by side.
-std::string scratch(const std::string& name) {
-  return testing::TempDir() + "trendal_" + testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
-}
-
-std::string writefile(const std::string& name, const std::string& content) {
-  const std::string path = scratch(name);
-  std::ofstream(path, std::ios::binary) << content;
-  return path;
-}
 
 // The five result blocks of the sample series.
 const char samplefit[] =
@@ -215,11 +204,6 @@ struct outcome {
   std::string out, err;
 };
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Runs the real program through the shell with the given arguments and
 // redirections (paths here hold no quotes).
 outcome runtrendal(const std::string& arguments) {
@@ -251,9 +235,7 @@ TEST(FitCommand, PrintsTheResultBlocks) {
 // Crowded t: a Q of 10 or more and coefficients of millions, which keep
 // their integer digits in the exponent form.
 TEST(FitCommand, LargeNumbersKeepTheirDigits) {
-  const std::string path = writefile("crowded.txt",
-                                     "9.2 6.9\n9.1 8.1\n7.6 7.2\n9.1 8.8\n9.9 3.5\n9.2 4.1\n"
-                                     "9.1 5.5\n9.0 3.7\n7.6 9.2\n9.7 1.6\n9.0 3.0\n9.7 9.3\n");
+  const std::string path = writefile("crowded.txt", slurp(TRENDAL_SOURCE_DIR "/tests/data/crowded.txt"));
   const outcome o = runtrendal("--fit '" + path + "'");
   EXPECT_EQ(o.status, 0);
   const std::string degree5 =

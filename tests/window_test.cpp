@@ -136,13 +136,6 @@ picture readpng(const std::string& path) {
   return pic;
 }
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Typed ahead with --keys, then as X key events, with their script names for
 // the headless run. Esc opens the quit confirmation, which only n closes; no
 // key here answers it yes, whatever menus exist around it, and the run ends

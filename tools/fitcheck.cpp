@@ -124,10 +124,8 @@ int main(int argc, char** argv) {
     for (int16_t n = 1; n <= 5; n++) {
       buildnormal(n);
       solvepolynomial(n, coef);
-      int made = 0;
-      for (int i = 1; i <= nunknowns; i++) made += rowlabel[i] <= nunknowns;
-      stopped = stopped || made < nunknowns;
-      std::printf(" %d", made);
+      stopped = stopped || nexchanges < nunknowns;
+      std::printf(" %d", nexchanges);
     }
     std::printf("\n");
     early += stopped;
