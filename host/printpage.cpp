@@ -22,13 +22,16 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "host/host.hpp"
 #include "host/printpage.hpp"
+#include "pc/convert.hpp"
 
 namespace {
 
@@ -221,10 +224,34 @@ void flushdots() {
 
 std::string pdffile;  // the file of the running PDF job
 
+// The creation date of the document: cairo stamps the time of the run,
+// unless SOURCE_DATE_EPOCH (seconds since 1970, as reproducible builds set
+// it) gives the date, so that one job gives the same bytes every time. A
+// value that is no such count is said and left aside.
+void pdfdate() {
+  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+  if (epoch == nullptr) return;
+  char* end = nullptr;
+  errno = 0;
+  const long long seconds = std::strtoll(epoch, &end, 10);
+  const time_t when = static_cast<time_t>(seconds);
+  struct tm date;
+  char text[32];
+  if (!std::isdigit(static_cast<unsigned char>(*epoch)) || *end != '\0' || errno != 0 || seconds > 253402300799LL ||
+      static_cast<long long>(when) != seconds || gmtime_r(&when, &date) == nullptr ||
+      std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &date) == 0) {
+    std::fprintf(stderr, "trendal: SOURCE_DATE_EPOCH is not a count of seconds up to the year 9999: %s; the PDF gets "
+                 "today's date\n", escapedtext(epoch).c_str());
+    return;
+  }
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, text);
+}
+
 void pdfopen() {
   if (surface != nullptr) return;
   pdffile = nextpagefile();
   surface = cairo_pdf_surface_create(pdffile.c_str(), PAPERWIDTH * 72.0, PAPERHEIGHT * 72.0);
+  pdfdate();
   cr = cairo_create(surface);
   cairo_scale(cr, 72.0, 72.0);  // user space in inches
   cairo_translate(cr, PAGELEFT, PAGETOP);
@@ -254,7 +281,8 @@ void pdfclose(bool lastpage) {
   cr = nullptr;
 }
 #else
-// Without cairo a .pdf path gets PNG pages too.
+// Without cairo a .pdf path is refused by setprinterpath (pagesupported);
+// one that reaches a job all the same gets PNG sheets.
 const bool PDFPAGES = false;
 void flushdots() {}
 void pdfopen() {}
@@ -417,6 +445,11 @@ bool ispagepath(const std::string& path) {
   std::string tail = path.substr(path.size() - 4);
   for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return tail == ".png" || tail == ".pdf";
+}
+
+bool pagesupported(const std::string& path) {
+  const bool pdfpath = ispagepath(path) && std::tolower(static_cast<unsigned char>(path[path.size() - 2])) == 'd';
+  return PDFPAGES || !pdfpath;
 }
 
 std::string pagefile(const std::string& path, int k) {

@@ -16,6 +16,9 @@ void pageend();
 std::string pagefile(const std::string& path, int k);
 // True when path names a page (.png or .pdf, either case).
 bool ispagepath(const std::string& path);
+// False for a .pdf page in a build without PDF pages (-DTRENDAL_PDF=OFF, no
+// cairo, and the browser edition); true for every other path.
+bool pagesupported(const std::string& path);
 
 // clang-format off
 // Geometry of the emulated page, in inches. Dots are centred on a grid whose
