@@ -20,11 +20,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -233,17 +233,23 @@ void pdfdate() {
   if (epoch == nullptr) return;
   char* end = nullptr;
   errno = 0;
-  const long long seconds = std::strtoll(epoch, &end, 10);
-  const time_t when = static_cast<time_t>(seconds);
-  struct tm date;
-  char text[32];
-  if (!std::isdigit(static_cast<unsigned char>(*epoch)) || *end != '\0' || errno != 0 || seconds > 253402300799LL ||
-      static_cast<long long>(when) != seconds || gmtime_r(&when, &date) == nullptr ||
-      std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &date) == 0) {
+  const long long count = std::strtoll(epoch, &end, 10);
+  if (!std::isdigit(static_cast<unsigned char>(*epoch)) || *end != '\0' || errno != 0 || count > 253402300799LL) {
     std::fprintf(stderr, "trendal: SOURCE_DATE_EPOCH is not a count of seconds up to the year 9999: %s; the PDF gets "
                  "today's date\n", escapedtext(epoch).c_str());
     return;
   }
+  // The calendar of <chrono>, not time_t, which has 32 bits on some machines.
+  using namespace std::chrono;
+  const sys_seconds when{seconds{count}};
+  const sys_days day = floor<days>(when);
+  const year_month_day date{day};
+  const hh_mm_ss<seconds> time{when - day};
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                static_cast<int>(time.seconds().count()));
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, text);
 }
 

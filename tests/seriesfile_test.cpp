@@ -209,7 +209,7 @@ struct outcome {
 outcome runtrendal(const std::string& arguments) {
   const std::string out = scratch("out"), err = scratch("err");
   const std::string command =
-      std::string("'") + TRENDAL_BINARY + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
+      programcommand(TRENDAL_BINARY) + " " + arguments + " >'" + out + "' 2>'" + err + "'";
   const int raw = std::system(command.c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
 }

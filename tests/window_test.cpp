@@ -167,7 +167,24 @@ const struct { const char* x; const char* script; } xkeys[] = {
 
 }  // namespace
 
+#ifndef TRENDAL_WINDOW_BUILT
+#define TRENDAL_WINDOW_BUILT 1
+#endif
+#define SKIP_WITHOUT_WINDOW() \
+  if (!TRENDAL_WINDOW_BUILT) GTEST_SKIP() << "built without window support (-DTRENDAL_WINDOW=OFF)"
+
+// A build without the window says so in one line, points to --headless and
+// ends with status 1, as a run without a display does.
+TEST(Window, ABuildWithoutItSaysSo) {
+  if (TRENDAL_WINDOW_BUILT) GTEST_SKIP() << "this build has the window";
+  const std::string err = scratch("err");
+  const int raw = std::system((programcommand(TRENDAL_BINARY) + " --keys 'e s d' 2>'" + err + "'").c_str());
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw;
+  EXPECT_EQ(slurp(err), "trendal: cannot open a window: built without window support (use --headless without a display)\n");
+}
+
 TEST(Window, RealKeysDrawWhatTheHeadlessRunDraws) {
+  SKIP_WITHOUT_WINDOW();
   std::string xvfb = onpath("Xvfb"), xdotool = onpath("xdotool");
   if (xvfb.empty() || xdotool.empty()) GTEST_SKIP() << "needs Xvfb and xdotool (apt-get install xvfb xdotool)";
   xserver x(xvfb);
@@ -228,6 +245,7 @@ TEST(Window, RealKeysDrawWhatTheHeadlessRunDraws) {
 // (its pipe fills long before the job ends): the run ends, without waiting
 // for the command, which is left to end on its own.
 TEST(Window, ClosingDuringAPrintJobEndsTheRun) {
+  SKIP_WITHOUT_WINDOW();
   std::string xvfb = onpath("Xvfb");
   if (xvfb.empty()) GTEST_SKIP() << "needs Xvfb (apt-get install xvfb)";
   xserver x(xvfb);
