@@ -34,8 +34,9 @@ elseif(CMAKE_CROSSCOMPILING)
     message(FATAL_ERROR "the build machine's own tools (tools/, fontgen) could not be configured: see above")
   endif()
   set(fontgen ${CMAKE_BINARY_DIR}/hosttools/fontgen)
+  # (one file to compile: make's job slots of the outer build stay there)
   add_custom_target(hosttools
-    COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR}/hosttools
+    COMMAND ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MFLAGS ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR}/hosttools
     BYPRODUCTS ${fontgen}
     COMMENT "Building fontgen for the build machine")
   set(fontgendepends hosttools ${fontgen})

@@ -121,6 +121,17 @@ std::string programcommand(const std::string& program) {
 
 bool emulated() { return std::string(TRENDAL_EMULATOR) != ""; }
 
+bool underqemu() {
+  const std::string first = programwords("").front();
+  return first.substr(first.rfind('/') + 1).rfind("qemu-", 0) == 0;
+}
+
+void skiprow(const std::string& row, const std::string& why) {
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  std::printf("[ SKIPPED ROW ] %s.%s, \"%s\": %s\n", test->test_suite_name(), test->name(), row.c_str(), why.c_str());
+  std::fflush(stdout);
+}
+
 // This test binary, to start again as a child: /proc/self/exe, or under an
 // emulator the path it shows there (the emulator's own file is the real one).
 static std::string selfpath() {

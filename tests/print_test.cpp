@@ -296,6 +296,10 @@ TEST(Hardcopy, NothingPrintsUnlessTheStatusIsExactly0x90) {
   const std::vector<uint8_t> screenbefore = screen.pixels;
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
+    if (!r.command.empty() && underqemu()) {
+      skiprow(r.name, "qemu-user makes posix_spawn a fork and an exec, so an exec that fails is not reported back");
+      continue;
+    }
     setprinterpath(r.path);
     setprintcommand(r.command);
     bytes out;
