@@ -101,21 +101,38 @@ for i in "${!arches[@]}"; do
 done
 
 # What each processor showed: the precision, the suite, what was left out
-# and why, the comparison, the times.
+# and why, the comparison, the times; then all of it in one table.
+table=("| processor | extended precision | tests | passed | skipped | rows skipped | compared | time |"
+       "| --- | --- | --- | --- | --- | --- | --- | --- |")
 for a in "${arches[@]}"; do
-  log="build-cross/$a/log"
-  echo "== $a (${triplet[$a]}, ${qemu[$a]})"
-  grep -E "^-- extended precision:" "$log" | sed 's/^-- /   /' || true
+  log="build-cross/$a/log" last="build-cross/$a/build/Testing/Temporary/LastTest.log"
+  runs="run by ${qemu[$a]}"; [ "${qemu[$a]}" = native ] && runs="run on this machine's own processor"
+  echo "== $a (${triplet[$a]}, $runs)"
+  sed -n 's/^-- \(extended precision: .*\)/   \1/p' "$log"
   grep -E "tests passed|tests failed out of" "$log" | sed 's/^/   /' || true
-  # Skipped tests and rows, each with the reason the test gave.
-  last="build-cross/$a/build/Testing/Temporary/LastTest.log"
-  if [ -f "$last" ]; then
-    awk '/: Skipped$/ { getline why; next_why = why }
-         /^\[  SKIPPED \] / { name = $4; print "   skipped " name ": " next_why }
-         /^\[ SKIPPED ROW \] / { sub(/^\[ SKIPPED ROW \] /, ""); print "   skipped row " $0 }' "$last" | sort -u
+  if grep -qx "TRENDAL_WINDOW:BOOL=OFF" "build-cross/$a/build/CMakeCache.txt" 2>/dev/null; then
+    echo "   not built: tests/keymap_test.cpp (the window's key maps, in SDL's scancodes: built without window support)"
   fi
+  # Skipped tests and rows, each with the reason the test gave.
+  skips="build-cross/$a/skips"
+  : >"$skips"
+  if [ -f "$last" ]; then
+    awk '/: Skipped$/ { getline why; next }
+         /^\[  SKIPPED \] [A-Za-z]+[.\/]/ { print "skipped " $4 ": " why }
+         /^\[ SKIPPED ROW \] / { sub(/^\[ SKIPPED ROW \] /, ""); print "skipped row " $0 }' "$last" | sort -u >"$skips"
+  fi
+  sed 's/^/   /' "$skips"
   grep -E "^compare-builds: |^cross-test: " "$log" | sed 's/^/   /' || true
+  kind="$(sed -n 's/^-- extended precision: \([a-z0-9]*\).*/\1/p' "$log")"
+  total="$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log")"
+  bad="$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of.*/\1/p' "$log")"
+  skipped="$(grep -c '(Skipped)$' "$log" || true)" rows="$(grep -c '^skipped row' "$skips" || true)"
+  compared="$(sed -n 's/^compare-builds: \([0-9]*\) lines and \([0-9]*\) files compared.*/\1 lines, \2 files/p' "$log")"
+  times="$(sed -n "s/^cross-test: $a: //p" "$log")"
+  passed=""; [ -n "$total" ] && [ -n "$bad" ] && passed=$((total - bad - skipped))
+  table+=("| $a | ${kind:-?} | ${total:-?} | ${passed:-?} | $skipped | $rows | ${compared:-not compared} | ${times:-failed} |")
 done
+printf '%s\n' "${table[@]}"
 echo "cross-test: ${arches[*]} in $(( $(date +%s) - started )) s"
 if [ ${#failed[@]} -gt 0 ]; then
   for a in "${failed[@]}"; do
