@@ -142,7 +142,7 @@ TEST(SeriesFile, RefusalNamesTheLineAndPrintsNothing) {
     const std::string path = writefile("bad.txt", r.content);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const int status = fitseriesfile(path);
+    const int status = fitseriesfiles({path});
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 2);
