@@ -231,7 +231,7 @@ bool writepng(const std::string& file) {
   image.perx = image.pery = static_cast<uint32_t>(std::lround(PAGEDPI / 0.0254));
   image.metre = true;
   image.fast = true;  // mostly white paper: the fastest deflate loses little on it
-  return writepngfile(file, image);
+  return writepngfile(file, image, true);  // only as a new file
 }
 
 // A page file that could not be written (a full disk) is lost: the user is
