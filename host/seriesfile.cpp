@@ -515,52 +515,70 @@ void sayrefusal(const std::string& path, long line, const std::string& why) {
 
 // ---------------------------------------------------------------- numbers out
 
-// The shortest decimal that reads back to the same single or double; "" for
-// a value with no decimal (an infinity after an overflow). The JSON library
-// is not asked to write numbers: it widens a single to double (0.8 would
-// come out as 0.800000011920929) and writes 3 as 3.0.
+// The shortest decimal that reads back to the same single or double,
+// appended; false (nothing appended) for a value with no decimal (an
+// infinity after an overflow). The JSON library is not asked to write
+// numbers: it widens a single to double (0.8 would come out as
+// 0.800000011920929) and writes 3 as 3.0.
 template <typename real>
-std::string shortest(real x) {
-  if (!std::isfinite(x)) return "";
+bool appendshortest(std::string& out, real x) {
+  if (!std::isfinite(x)) return false;
   char buffer[64];
 #ifdef __cpp_lib_to_chars
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
-  return std::string(buffer, static_cast<size_t>(result.ptr - buffer));
+  out.append(buffer, static_cast<size_t>(result.ptr - buffer));
 #else
   // A standard library without floating-point to_chars (the browser build's):
   // the fewest significant digits that read back, in %g form.
   for (int digits = 1;; digits++) {
     std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(x));
     const real back = sizeof(real) == sizeof(float) ? std::strtof(buffer, nullptr) : std::strtod(buffer, nullptr);
-    if (back == x || digits >= 17) return buffer;
+    if (back == x || digits >= 17) break;
   }
+  out += buffer;
 #endif
+  return true;
+}
+
+template <typename real>
+std::string shortest(real x) {
+  std::string s;
+  appendshortest(s, x);
+  return s;
 }
 
 // JSON has no infinity: such a value is written null, as the library writes
 // any non-finite number. CSV has inf and -inf, which spreadsheets and
 // Python's float() read.
 template <typename real>
-std::string jsonnumber(real x) {
-  const std::string s = shortest(x);
-  return s.empty() ? "null" : s;
+void jsonnumber(std::string& out, real x) {
+  if (!appendshortest(out, x)) out += "null";
 }
 
 template <typename real>
-std::string csvnumber(real x) {
-  const std::string s = shortest(x);
-  if (!s.empty()) return s;
-  return std::isnan(x) ? "nan" : x > 0 ? "inf" : "-inf";
+void csvnumber(std::string& out, real x) {
+  if (!appendshortest(out, x)) out += std::isnan(x) ? "nan" : x > 0 ? "inf" : "-inf";
 }
 
-// A string as JSON. The result texts are printable ASCII, quoted as they
-// stand; anything else (a file name) is escaped by the library, bytes that
-// are not UTF-8 replaced.
-std::string jsonstring(const std::string& text) {
+// A string as JSON, appended. The result texts are printable ASCII, quoted
+// as they stand; anything else (a file name) is escaped by the library,
+// bytes that are not UTF-8 replaced.
+void jsonstring(std::string& out, const std::string& text) {
   bool plain = true;
   for (char c : text) plain = plain && c >= 0x20 && c <= 0x7E && c != '"' && c != '\\';
-  if (plain) return "\"" + text + "\"";
-  return nlohmann::json(text).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+  if (plain) {
+    out += '"';
+    out += text;
+    out += '"';
+  } else {
+    out += nlohmann::json(text).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+  }
+}
+
+std::string jsonstring(const std::string& text) {
+  std::string out;
+  jsonstring(out, text);
+  return out;
 }
 
 // A CSV field, quoted (quotes doubled) when it holds a separator, a quote or
@@ -674,43 +692,91 @@ int loadseriesfile(const std::string& path) {
 
 std::string csvheader() { return "file,series,degree,c0,c1,c2,c3,c4,c5,q,exchanges,complete,error\n"; }
 
-std::string fitresults(fitformat format, const std::string& file, int series) {
+namespace {
+
+// fitresults, appended to out: the batch writes straight into its output.
+void appendresults(std::string& out, fitformat format, const std::string& file, int series) {
   buildpowers();
-  std::string out;
   const std::string name = format == fitformat::json ? jsonstring(file) : csvfield(file);
+  const std::string number = std::to_string(series);
   if (format == fitformat::json) {
-    out = "{\"file\": " + name + ", \"series\": " + std::to_string(series) + ", \"points\": [";
-    for (int16_t k = 0; k < npoints; k++)
-      out += (k ? ", [" : "[") + jsonnumber(tval[k]) + ", " + jsonnumber(yval[k]) + "]";
+    out += "{\"file\": ";
+    out += name;
+    out += ", \"series\": ";
+    out += number;
+    out += ", \"points\": [";
+    for (int16_t k = 0; k < npoints; k++) {
+      out += k ? ", [" : "[";
+      jsonnumber(out, tval[k]);
+      out += ", ";
+      jsonnumber(out, yval[k]);
+      out += ']';
+    }
     out += "], \"fits\": [";
   }
   for (int16_t n = 1; n <= 5; n++) {
     buildnormal(n);
     solvepolynomial(n, coef);
     const double q = rmserror(coef, n);
-    const bool complete = nexchanges == nunknowns;
+    const char* complete = nexchanges == nunknowns ? "true" : "false";
     switch (format) {
       case fitformat::text:
-        for (const std::string& line : resulttexts(n, q)) out += line + "\n";
+        for (const std::string& line : resulttexts(n, q)) {
+          out += line;
+          out += '\n';
+        }
         break;
       case fitformat::json: {
-        out += std::string(n > 1 ? ", " : "") + "{\"degree\": " + std::to_string(n) + ", \"coefficients\": [";
-        for (int16_t j = 0; j <= n; j++) out += (j ? ", " : "") + jsonnumber(coef[j]);
-        out += "], \"q\": " + jsonnumber(q) + ", \"exchanges\": " + std::to_string(nexchanges) +
-               ", \"complete\": " + (complete ? "true" : "false") + ", \"text\": [";
+        out += n > 1 ? ", {\"degree\": " : "{\"degree\": ";
+        out += static_cast<char>('0' + n);
+        out += ", \"coefficients\": [";
+        for (int16_t j = 0; j <= n; j++) {
+          if (j) out += ", ";
+          jsonnumber(out, coef[j]);
+        }
+        out += "], \"q\": ";
+        jsonnumber(out, q);
+        out += ", \"exchanges\": ";
+        out += std::to_string(nexchanges);
+        out += ", \"complete\": ";
+        out += complete;
+        out += ", \"text\": [";
         const std::vector<std::string> lines = resulttexts(n, q);
-        for (size_t i = 0; i < lines.size(); i++) out += (i ? ", " : "") + jsonstring(lines[i]);
+        for (size_t i = 0; i < lines.size(); i++) {
+          if (i) out += ", ";
+          jsonstring(out, lines[i]);
+        }
         out += "]}";
         break;
       }
       case fitformat::csv:
-        out += name + "," + std::to_string(series) + "," + std::to_string(n);
-        for (int16_t j = 0; j <= 5; j++) out += "," + (j <= n ? csvnumber(coef[j]) : std::string());
-        out += "," + csvnumber(q) + "," + std::to_string(nexchanges) + "," + (complete ? "true" : "false") + ",\n";
+        out += name;
+        out += ',';
+        out += number;
+        out += ',';
+        out += static_cast<char>('0' + n);
+        for (int16_t j = 0; j <= 5; j++) {
+          out += ',';
+          if (j <= n) csvnumber(out, coef[j]);
+        }
+        out += ',';
+        csvnumber(out, q);
+        out += ',';
+        out += std::to_string(nexchanges);
+        out += ',';
+        out += complete;
+        out += ",\n";
         break;
     }
   }
   if (format == fitformat::json) out += "]}\n";
+}
+
+}  // namespace
+
+std::string fitresults(fitformat format, const std::string& file, int series) {
+  std::string out;
+  appendresults(out, format, file, series);
   return out;
 }
 
@@ -741,7 +807,12 @@ int fitseriesfiles(const std::vector<std::string>& paths, fitformat format) {
         case readresult::points:
           putstore(s);
           k++;
-          output.result(heading(k), fitresults(format, path, k));
+          if (format == fitformat::text) {
+            output.result(heading(k), fitresults(format, path, k));
+          } else {
+            appendresults(output.buffer, format, path, k);
+            output.put("");
+          }
           break;
         case readresult::refused: refuse(++k, s.line, s.refusal); break;
         case readresult::nothing: break;
