@@ -91,5 +91,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TRENDAL_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# SDL2 and cairo are loaded by name when a window opens or a PDF job starts
+# (host/window.cpp, host/printpage.cpp), so dpkg-shlibdeps cannot see them:
+# their run-time packages are named here, at the versions whose calls the
+# program uses (SDL_GetTicks64 came with SDL 2.0.18), as dpkg-shlibdeps gave
+# them when the program linked them. CPack adds what dpkg-shlibdeps finds.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.18), libcairo2 (>= 1.2.4)")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
