@@ -149,8 +149,11 @@ int hostmain(int argc, char** argv) {
       [](std::string& s) { return s.empty() ? std::string("an empty name; give a file name") : std::string(); },
       "FILE");
   // --save and --edit write the file back: standard input will not do.
-  const CLI::Validator writable(
-      [](std::string& s) { return s == "-" ? std::string("a file name, not - (the series is written back)") : ""; },
+  const CLI::Validator kept(
+      [](std::string& s) {
+        if (s.empty()) return std::string("an empty name; give a file name");
+        return s == "-" ? std::string("a file name, not - (the series is written back)") : std::string();
+      },
       "FILE");
   std::vector<CLI::Option*> programoptions;  // what only a run of the program uses
   programoptions.push_back(app.add_option("--adapter", adapter, "the adapter that detection finds")
@@ -158,7 +161,7 @@ int hostmain(int argc, char** argv) {
   programoptions.push_back(app.add_flag("--headless", headless, "no window: keys come from --keys and --keys-file only"));
   CLI::Option* keysoption = app.add_option("--keys", keys, "key script, typed ahead of the user's keys");
   CLI::Option* fileoption =
-      app.add_option("--keys-file", keyfile, "key script of any length from this file ('-' = stdin)")->check(named);
+      app.add_option("--keys-file", keyfile, "key script from this file ('-' = stdin), up to 64 MiB")->check(named);
   CLI::Option* shotoption =
       app.add_option("--screenshot", shot, "write the screen as an indexed PNG when the run ends")->check(named);
   CLI::Option* printeroption =
@@ -187,14 +190,12 @@ int hostmain(int argc, char** argv) {
   CLI::Option* seriesoption = app.add_option("--series", series, "start with the points of this file")->check(named);
   CLI::Option* saveoption =
       app.add_option("--save", save, "write the series to this series file when the run ends, if it has points")
-          ->check(named)
-          ->check(writable);
+          ->check(kept);
   CLI::Option* editoption =
       app.add_option("--edit", edit,
                      "start with the points of this file if it is there, write them back when the run ends "
                      "(the old file kept as FILE~)")
-          ->check(named)
-          ->check(writable);
+          ->check(kept);
   programoptions.insert(programoptions.end(), {seriesoption, saveoption, editoption});
   CLI::Option* fitoption =
       app.add_option("--fit", fits,
