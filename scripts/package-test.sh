@@ -215,7 +215,9 @@ case "$status" in "" | *not-installed) ;; *) fail "trendal is still '$status' af
 left=""
 while IFS= read -r f; do
   [ -e "$f" ] || continue
-  # Directories shared with other packages (/usr/share/icons/...) stay.
+  # The root ("/.", the archive's "./") and directories shared with other
+  # packages (/usr/share/icons/...) stay.
+  [ "$f" = /. ] && continue
   [ -d "$f" ] && [ -n "$(dpkg -S "$f" 2>/dev/null)" ] && continue
   left+=" $f"
 done <<<"$files"
