@@ -1,5 +1,5 @@
 // The page's side of the browser edition: starts the program (trendal.js,
-// built from the same sources as the native program with platform/web.cpp
+// built from the same sources as the native program with host/web.cpp
 // as its front end), feeds it the page's key events, shows its screen on the
 // canvas, sounds its beep and offers its PNG files as downloads.
 //
@@ -16,7 +16,7 @@
 
 (function () {
   // KeyboardEvent.code -> USB HID usage of the keyboard page (= the SDL
-  // scancode number), which platform/keymap.cpp turns into BIOS key words.
+  // scancode number), which host/keymap.cpp turns into BIOS key words.
   // prettier-ignore
   const USAGE = {
     KeyA: 4, KeyB: 5, KeyC: 6, KeyD: 7, KeyE: 8, KeyF: 9, KeyG: 10, KeyH: 11, KeyI: 12, KeyJ: 13,
@@ -39,7 +39,7 @@
   // Keys the browser keeps: full screen, its tools, and lone shift keys.
   const BROWSERKEYS = new Set(["F11", "F12", "ShiftLeft", "ShiftRight", "ControlLeft", "ControlRight",
                                "MetaLeft", "MetaRight"]);
-  // Shift state bits, as platform/web.cpp reads them.
+  // Shift state bits, as host/web.cpp reads them.
   const SHIFT = 1, CTRL = 2, ALT = 4, NUMLOCK = 8, CAPSLOCK = 16, REPEAT = 32;
   const KEYDOWN = 1, KEYUP = 2, SCREENSHOT = 3;
   const BEEPLEVEL = 0.08;

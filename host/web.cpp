@@ -3,7 +3,7 @@
 // files offered as downloads. It stands where the window does (openwindow,
 // closewindow), so the option handling and the program are the same; the
 // web build links this file instead of window.cpp, pngfile.cpp and
-// app/main.cpp.
+// host/main.cpp.
 //
 // The page's side (web/page.js) queues raw key events: the key's USB HID
 // usage (the SDL scancode number) and the shift state. They become key words
@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/adapter.hpp"
-#include "platform/host.hpp"
-#include "platform/keymap.hpp"
+#include "host/host.hpp"
+#include "host/keymap.hpp"
+#include "pc/adapter.hpp"
 
 // The calls into the page. The first three suspend the run until the page's
 // promise settles: a key event, the end of a delay, the page's next turn.
