@@ -2,7 +2,7 @@
 # Makes the source and binary packages (scripts/package.sh, dpkg-buildpackage
 # with the test suite) and checks them without touching the system: the
 # source package holds the tree and nothing else, the binary package's fields
-# and dependencies, its files (the same list as the CPack package it replaces)
+# and dependencies, its files (the list the package has had from the start)
 # and their modes in a temporary unpacked copy, lintian on the .dsc, .changes
 # and .deb (no errors, no warnings), desktop-file-validate, appstreamcli
 # --pedantic, the man page, and the unpacked program run headless from an
@@ -71,7 +71,7 @@ done
 ok "dependencies: run-time libraries only, one for each library loaded"
 
 # Files where Debian wants them, owned by root, 0755 directories and
-# programs, 0644 data: the files of the CPack package this one replaces, the
+# programs, 0644 data: the files the package has had from the start, the
 # metainfo named by the AppStream id of debian/control, and their folders,
 # no more.
 appid="$(sed -n 's/^X-Appstream-Id: *//p' debian/control)"
