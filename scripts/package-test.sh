@@ -68,7 +68,20 @@ for lib in $(objdump -p "$bin" | awk '$1 == "NEEDED" { print $2 }'); do
   [[ ", $depends," == *", $owner "* || ", $depends," == *", $owner,"* ]] ||
     fail "$lib comes from $owner, which the package does not depend on"
 done
-ok "dependencies: run-time libraries only, one for each library loaded"
+# The libraries the program loads by name when it needs them (the window's
+# SDL2, the PDF pages' cairo; debian/control names their packages, which
+# dpkg-shlibdeps cannot see): each still named in the program, and the
+# package it comes from among the dependencies.
+for lib in libSDL2-2.0.so.0 libcairo.so.2; do
+  grep -qaF "$lib" "$bin" || fail "the program no longer loads $lib: update this list and debian/control"
+  path="$(ldconfig -p | awk -v l="$lib" '$1 == l { print $NF; exit }')"
+  [ -n "$path" ] || fail "$lib not found"
+  owner="$(dpkg -S "$(realpath "$path")" 2>/dev/null || dpkg -S "$path")"
+  owner="${owner%%:*}"
+  [[ ", $depends," == *", $owner "* || ", $depends," == *", $owner,"* ]] ||
+    fail "$lib (loaded when needed) comes from $owner, which the package does not depend on"
+done
+ok "dependencies: run-time libraries only, one for each library linked or loaded when needed"
 
 # Files where Debian wants them, owned by root, 0755 directories and
 # programs, 0644 data: the files the package has had from the start, the
@@ -163,6 +176,19 @@ mv "$tmp/trendal.hlp" "$root/usr/share/trendal/trendal.hlp"
 shot "$bin" "h" "$tmp/package.png"
 cmp -s "$tmp/nohelp.png" "$tmp/package.png" && fail "the help screen is the same without the help file"
 ok "unpacked program run from an empty folder shows its help and the fitted sample as the build does"
+
+# Without a display (a server): --fit and headless runs load neither SDL2 nor
+# cairo, a PDF page loads cairo and is written, and the window is refused in
+# a line.
+printf '0 2\n1 1\n2 3\n' >"$tmp/three.txt"
+LD_DEBUG=files "$bin" --fit "$tmp/three.txt" --json >/dev/null 2>"$tmp/fit.ld" || fail "--fit"
+! grep -qE 'file=lib(SDL2|cairo|X11|xcb|pulse|wayland)' "$tmp/fit.ld" || fail "--fit loads $(grep -oE 'file=lib(SDL2|cairo|X11|xcb|pulse|wayland)[^ ]*' "$tmp/fit.ld" | head -1)"
+(cd "$tmp/empty" && env -u DISPLAY -u WAYLAND_DISPLAY "$bin" --headless --keys "p 1" --printer "$tmp/page.pdf") ||
+  fail "a PDF page headless"
+[ "$(head -c 5 "$tmp/page.pdf")" = "%PDF-" ] || fail "the PDF page"
+said="$(cd "$tmp/empty" && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR "$bin" 2>&1 >/dev/null)" && fail "a window without a display"
+case "$said" in "trendal: cannot open a window: "*) ;; *) fail "without a display: $said" ;; esac
+ok "without a display: --fit loads no SDL2 or cairo, a PDF page is written, the window is refused in a line"
 
 # The program alone in a folder finds its help only in the data directory
 # compiled into it: run it in a private mount namespace in which the

@@ -2,12 +2,16 @@
 # Installs what a fresh Debian machine lacks to build TRENDAL (and, with
 # --test, to run its tests; with --package, to make the Debian package;
 # --web and --web-test for the browser edition; --fuzz to build the fuzz
-# targets). Only missing packages are installed.
+# targets; --bench for bench/batch.sh). Only missing packages are installed.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev libcairo2-dev zlib1g-dev
           console-setup-linux hershey-fonts-data libcli11-dev nlohmann-json3-dev)
 if [ "${1:-}" = "--test" ]; then
-  packages+=(libgtest-dev libbenchmark-dev xvfb xdotool netpbm poppler-utils)
+  packages+=(libgtest-dev libbenchmark-dev xvfb xdotool netpbm poppler-utils python3)
+fi
+# --bench: what bench/batch.sh times trendal with and against.
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(hyperfine python3 python3-numpy)
 fi
 # --package: what scripts/package.sh needs (dpkg-buildpackage, and below the
 # Build-Depends of debian/control); --package-test: also what checks the package.

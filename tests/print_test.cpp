@@ -696,6 +696,21 @@ TEST(PrintedPage, APageNeverReplacesAnEarlierOne) {
   rmdir(dir);
 }
 
+// Runs that print to one page path at the same time each take a name of
+// their own: a free name is taken by creating the file, not by looking first.
+TEST(PrintedPage, RunsAtOnceTakeNamesOfTheirOwn) {
+  char dir[] = "/tmp/trendal-once-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string page = std::string(dir) + "/a4.png";
+  const std::string command = std::string("'") + TRENDAL_BINARY + "' --headless --keys 'p 1' --printer " + page;
+  const outcome o = runshell("for k in 1 2 3 4 5 6; do " + command + " & done; wait");
+  EXPECT_EQ(o.err, "");
+  for (int k = 1; k <= 6; ++k) EXPECT_EQ(readpng(pagefile(page, k)).w, 1786) << pagefile(page, k);
+  EXPECT_FALSE(exists(pagefile(page, 7)));
+  for (int k = 1; k <= 6; ++k) unlink(pagefile(page, k).c_str());
+  rmdir(dir);
+}
+
 // One dot alone: a disk 1/72 inch across, so its ink adds up to the disk's
 // area in pixels, whatever fraction of a pixel its centre lies at; centred on
 // a pixel it is symmetric and black in the middle.
