@@ -136,6 +136,7 @@ std::vector<std::string> runoptions(std::mt19937& rng, const std::string& dir, c
     default: a.insert(a.end(), {"--printer", dir + "/missing/printer"}); break;
   }
   if (rng() % 4 == 0) a.insert(a.end(), {"--screenshot", dir + "/shot.png"});
+  if (rng() % 4 == 0) a.insert(a.end(), {"--save", dir + "/kept.txt"});
   if (!series.empty() && rng() % 2 == 0) a.insert(a.end(), {"--series", series});
   static const char* const monos[] = {"white", "green", "amber"};
   if (rng() % 4 == 0) a.insert(a.end(), {"--mono", monos[rng() % 3]});

@@ -135,6 +135,11 @@ std::vector<std::string> splitblanks(const std::string& text) {
 // Page files are never replaced (each job takes a free name), so a page
 // can be printed when its folder takes new files.
 bool pagewritable(const std::string& path) {
+  std::string why;
+  if (!pagesready(path, why)) {
+    complain("printer " + path, "PDF pages need " + why);
+    return false;
+  }
   if (access(folderof(path).c_str(), W_OK | X_OK) == 0) return true;
   complain("printer " + path, std::strerror(errno));
   return false;

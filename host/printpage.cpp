@@ -11,11 +11,18 @@
 //
 // The PNG page is stamped here dot by dot, the same in every build (the
 // browser's too); cairo draws only the PDF, where it is there (TRENDAL_PDF).
+// cairo is loaded when the first PDF job is checked for, not at start, so
+// that a run that prints no PDF never maps it nor the libraries it brings.
+//
+// Each file takes its free name by an exclusive create: two runs printing
+// to one page path never take the same name.
 #ifdef TRENDAL_PDF
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <dlfcn.h>
 #endif
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -95,6 +102,45 @@ bool marked = false;        // dots on the current sheet
 int sheetsdone = 0;         // sheets ejected in this job
 
 #ifdef TRENDAL_PDF
+// The shared library of Debian's libcairo2, and the calls of it used here.
+const char* const CAIROLIBRARY = "libcairo.so.2";
+// clang-format off
+#define CAIROCALLS(X) \
+  X(create) X(destroy) X(line_to) X(move_to) X(pdf_surface_create_for_stream) X(scale) X(set_line_cap) \
+  X(set_line_width) X(set_source_rgba) X(show_page) X(status_to_string) X(stroke) X(surface_destroy) \
+  X(surface_finish) X(surface_status) X(translate) X(pdf_surface_set_metadata)
+// clang-format on
+struct cairocalls {
+#define CAIROFIELD(name) decltype(&cairo_##name) name = nullptr;
+  CAIROCALLS(CAIROFIELD)
+#undef CAIROFIELD
+};
+cairocalls cairo;
+
+// Loads cairo once; false with the reason when it or one of its calls is missing.
+bool loadcairo(std::string& why) {
+  static void* library = nullptr;
+  if (library != nullptr) return true;
+  void* lib = dlopen(CAIROLIBRARY, RTLD_NOW | RTLD_LOCAL);
+  if (lib == nullptr) {
+    why = dlerror();
+    return false;
+  }
+  cairocalls found;
+#define CAIROLOOKUP(name)                                                                \
+  found.name = reinterpret_cast<decltype(found.name)>(dlsym(lib, "cairo_" #name));    \
+  if (found.name == nullptr) {                                                         \
+    why = std::string(CAIROLIBRARY) + " has no cairo_" #name;                          \
+    dlclose(lib);                                                                      \
+    return false;                                                                      \
+  }
+  CAIROCALLS(CAIROLOOKUP)
+#undef CAIROLOOKUP
+  cairo = found;
+  library = lib;
+  return true;
+}
+
 // PDF: vector dots, one stroke for many.
 cairo_surface_t* surface = nullptr;
 cairo_t* cr = nullptr;
@@ -122,9 +168,9 @@ int argsof(uint8_t command) {
 // Round dots with the pen of a 9-pin printer: a sub-path of one point
 // stroked with round caps is a round dot.
 void dotpen(cairo_t* c) {
-  cairo_set_source_rgba(c, 0, 0, 0, 1);
-  cairo_set_line_width(c, DOTSIZE);
-  cairo_set_line_cap(c, CAIRO_LINE_CAP_ROUND);
+  cairo.set_source_rgba(c, 0, 0, 0, 1);
+  cairo.set_line_width(c, DOTSIZE);
+  cairo.set_line_cap(c, CAIRO_LINE_CAP_ROUND);
 }
 #endif
 
@@ -188,7 +234,7 @@ bool writepng(const std::string& file) {
   image.perx = image.pery = static_cast<uint32_t>(std::lround(PAGEDPI / 0.0254));
   image.metre = true;
   image.fast = true;  // mostly white paper: the fastest deflate loses little on it
-  return writepngfile(file, image);
+  return writepngfile(file, image, true);  // only as a new file
 }
 
 // A page file that could not be written (a full disk) is lost: the user is
@@ -197,32 +243,46 @@ void lostpage(const std::string& file, const std::string& why) {
   std::fprintf(stderr, "trendal: printer %s: cannot write %s: %s\n", pagepath.c_str(), file.c_str(), why.c_str());
 }
 
-// The first free name of the page path's series, NAME.png, NAME-2.png, ...:
-// a page never replaces a file that is there, from this run or an earlier
-// one (a link that leads nowhere counts as there).
-std::string nextpagefile() {
-  int& k = filesdone[pagepath];
-  struct stat st;
-  do ++k;
-  while (lstat(pagefile(pagepath, k).c_str(), &st) == 0);
-  return pagefile(pagepath, k);
-}
-
-// The sheet as the next PNG file of the page path.
+// The sheet as the next PNG file of the page path, in the first free name
+// of its series, NAME.png, NAME-2.png, ...: a page never replaces a file
+// that is there, from this run or an earlier one (a link that leads nowhere
+// counts as there).
 void writesheet() {
-  const std::string file = nextpagefile();
-  if (!writepng(file)) lostpage(file, std::strerror(errno));
+  int& k = filesdone[pagepath];
+  for (;;) {
+    const std::string file = pagefile(pagepath, ++k);
+    if (writepng(file)) return;
+    if (errno != EEXIST) {
+      lostpage(file, std::strerror(errno));
+      return;
+    }
+  }
 }
 
 #ifdef TRENDAL_PDF
 const bool PDFPAGES = true;
 
-void flushdots() {
-  if (pending > 0) cairo_stroke(cr);
-  pending = 0;
+std::string pdffile;  // the file of the running PDF job
+int pdffd = -1;
+int pdferror = 0;     // errno of a write to it that failed
+
+cairo_status_t pdfwrite(void*, const unsigned char* data, unsigned int length) {
+  for (unsigned int done = 0; done < length;) {
+    const ssize_t n = write(pdffd, data + done, length - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      pdferror = n < 0 ? errno : EIO;
+      return CAIRO_STATUS_WRITE_ERROR;
+    }
+    done += static_cast<unsigned int>(n);
+  }
+  return CAIRO_STATUS_SUCCESS;
 }
 
-std::string pdffile;  // the file of the running PDF job
+void flushdots() {
+  if (pending > 0 && cr != nullptr) cairo.stroke(cr);
+  pending = 0;
+}
 
 // The creation date of the document: cairo stamps the time of the run,
 // unless SOURCE_DATE_EPOCH (seconds since 1970, as reproducible builds set
@@ -250,42 +310,67 @@ void pdfdate() {
                 static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
                 static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
                 static_cast<int>(time.seconds().count()));
-  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, text);
+  cairo.pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, text);
 }
 
+// The job's file, in the first free name of the page path's series; a job
+// whose file cannot be made is lost (said once), its dots drawn nowhere.
 void pdfopen() {
-  if (surface != nullptr) return;
-  pdffile = nextpagefile();
-  surface = cairo_pdf_surface_create(pdffile.c_str(), PAPERWIDTH * 72.0, PAPERHEIGHT * 72.0);
+  if (surface != nullptr || pdffd >= 0) return;
+  std::string why;
+  if (!loadcairo(why)) {
+    lostpage(pagepath, "PDF pages need " + why);
+    return;
+  }
+  int& k = filesdone[pagepath];
+  do {
+    pdffile = pagefile(pagepath, ++k);
+    pdffd = open(pdffile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  } while (pdffd < 0 && errno == EEXIST);
+  if (pdffd < 0) {
+    lostpage(pdffile, std::strerror(errno));
+    return;
+  }
+  pdferror = 0;
+  surface = cairo.pdf_surface_create_for_stream(pdfwrite, nullptr, PAPERWIDTH * 72.0, PAPERHEIGHT * 72.0);
   pdfdate();
-  cr = cairo_create(surface);
-  cairo_scale(cr, 72.0, 72.0);  // user space in inches
-  cairo_translate(cr, PAGELEFT, PAGETOP);
+  cr = cairo.create(surface);
+  cairo.scale(cr, 72.0, 72.0);  // user space in inches
+  cairo.translate(cr, PAGELEFT, PAGETOP);
   dotpen(cr);
 }
 
 void pdfdot(double x, double y) {
-  cairo_move_to(cr, x, y);
-  cairo_line_to(cr, x, y);
+  if (cr == nullptr) return;
+  cairo.move_to(cr, x, y);
+  cairo.line_to(cr, x, y);
   if (++pending >= 4096) flushdots();
 }
 
 void pdfpage() {
   flushdots();
-  cairo_show_page(cr);
+  if (cr != nullptr) cairo.show_page(cr);
 }
 
 void pdfclose(bool lastpage) {
   flushdots();
-  if (lastpage) cairo_show_page(cr);
-  cairo_destroy(cr);
-  cairo_surface_finish(surface);
-  const cairo_status_t status = cairo_surface_status(surface);
-  if (status != CAIRO_STATUS_SUCCESS) lostpage(pdffile, cairo_status_to_string(status));
-  cairo_surface_destroy(surface);
+  bool lost = false;
+  if (cr != nullptr) {
+    if (lastpage) cairo.show_page(cr);
+    cairo.destroy(cr);
+    cairo.surface_finish(surface);
+    const cairo_status_t status = cairo.surface_status(surface);
+    lost = status != CAIRO_STATUS_SUCCESS;
+    if (lost) lostpage(pdffile, pdferror != 0 ? std::strerror(pdferror) : cairo.status_to_string(status));
+    cairo.surface_destroy(surface);
+  }
   surface = nullptr;
   cr = nullptr;
+  if (pdffd >= 0 && close(pdffd) != 0 && !lost) lostpage(pdffile, std::strerror(errno));
+  pdffd = -1;
 }
+
+bool pdfready(std::string& why) { return loadcairo(why); }
 #else
 // Without cairo a .pdf path is refused by setprinterpath (pagesupported);
 // one that reaches a job all the same gets PNG sheets.
@@ -295,6 +380,7 @@ void pdfopen() {}
 void pdfdot(double, double) {}
 void pdfpage() {}
 void pdfclose(bool) {}
+bool pdfready(std::string&) { return true; }
 #endif
 
 void opensheet() {
@@ -456,6 +542,11 @@ bool ispagepath(const std::string& path) {
 bool pagesupported(const std::string& path) {
   const bool pdfpath = ispagepath(path) && std::tolower(static_cast<unsigned char>(path[path.size() - 2])) == 'd';
   return PDFPAGES || !pdfpath;
+}
+
+bool pagesready(const std::string& path, std::string& why) {
+  const bool pdfpath = ispagepath(path) && std::tolower(static_cast<unsigned char>(path[path.size() - 2])) == 'd';
+  return !PDFPAGES || !pdfpath || pdfready(why);
 }
 
 std::string pagefile(const std::string& path, int k) {

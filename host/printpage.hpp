@@ -6,8 +6,9 @@
 // Fed one byte at a time.
 // pagebegin starts a job for a .png or .pdf path at power-on state; each file
 // takes the first free name of NAME.png, NAME-2.png, NAME-3.png, ... (see
-// pagefile), so no page replaces one of this run or an earlier one: a PNG
-// file per sheet, a PDF file per job with a page per sheet.
+// pagefile) by an exclusive create, so no page replaces one of this run or
+// an earlier one: a PNG file per sheet, a PDF file per job with a page per
+// sheet.
 // pageend ejects the last sheet and writes what is left.
 void pagebegin(const std::string& path);
 void pagebyte(uint8_t byte);
@@ -16,6 +17,9 @@ void pageend();
 std::string pagefile(const std::string& path, int k);
 // True when path names a page (.png or .pdf, either case).
 bool ispagepath(const std::string& path);
+// Whether pages of the path can be made: a .pdf page loads cairo first
+// (false, with the reason in why, when it cannot be loaded).
+bool pagesready(const std::string& path, std::string& why);
 // False for a .pdf page in a build without PDF pages (-DTRENDAL_PDF=OFF, no
 // cairo, and the browser edition); true for every other path.
 bool pagesupported(const std::string& path);

@@ -21,7 +21,7 @@ uint32_t displaycolour(uint8_t value, bool forscreenshot) {
   return egapalette[value & 15];
 }
 
-bool writescreenshot(const std::string& path) {
+bool writescreenshot(const std::string& path, bool fresh) {
   pngimage image;
   image.width = screen.width;
   image.height = screen.height;
@@ -33,5 +33,5 @@ bool writescreenshot(const std::string& path) {
   // stretched to the 4:3 tube.
   if (detectedadapter == adapterkind::ega) image.perx = 48, image.pery = 35;
   if (detectedadapter == adapterkind::herc) image.perx = 45, image.pery = 29;
-  return writepngfile(path, image);
+  return writepngfile(path, image, fresh);
 }

@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
   return status;
 }
 
-bool writepngfile(const std::string& path, const pngimage& image) {
+bool writepngfile(const std::string& path, const pngimage& image, bool) {
   pageoffer(path.c_str(), image.pixels, image.width, image.height, image.ncolours, image.palette,
             static_cast<int>(image.perx), static_cast<int>(image.pery), image.metre ? 1 : 0);
   return true;

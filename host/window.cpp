@@ -1,17 +1,24 @@
 // The window front end: the framebuffer in an SDL window at the shape of a
 // 4:3 monitor, the keys pressed there as BIOS key words, the speaker as a
-// square tone. The one file of the program that includes SDL.
+// square tone. The one file of the program that calls SDL.
+//
+// SDL is loaded when the first window opens, not when the program starts:
+// a run without a window (--fit, --headless, --help, --version) never maps
+// SDL nor the X11, Wayland and sound libraries that SDL brings with it. Its
+// calls are looked up by name into the table below, each with the type its
+// header declares.
 //
 // It blocks on SDL's event queue whenever the program waits, so an idle
 // program uses no CPU; the screen is shown each time the program waits for
 // a key or polls the keyboard. Alt-Enter (full screen) and Ctrl-F5
 // (screenshot) belong to the window and never reach the program.
 #include <SDL.h>
+#include <dlfcn.h>
 
-#include <sys/stat.h>
-
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,6 +27,49 @@
 #include "pc/adapter.hpp"
 
 namespace {
+
+// The shared library of Debian's libsdl2-2.0-0, and the calls of it used here.
+const char* const SDLLIBRARY = "libSDL2-2.0.so.0";
+// clang-format off
+#define SDLCALLS(X) \
+  X(CloseAudioDevice) X(CreateRenderer) X(CreateTexture) X(CreateWindow) X(DestroyRenderer) \
+  X(DestroyTexture) X(DestroyWindow) X(GetDisplayUsableBounds) X(GetError) X(GetNumVideoDrivers) \
+  X(GetQueuedAudioSize) X(GetRendererOutputSize) X(GetTicks64) X(GetVideoDriver) X(GetWindowFlags) \
+  X(Init) X(InitSubSystem) X(LockTexture) X(OpenAudioDevice) X(PauseAudioDevice) X(PollEvent) \
+  X(QueueAudio) X(Quit) X(RenderClear) X(RenderCopy) X(RenderPresent) X(SetHint) \
+  X(SetRenderDrawColor) X(SetTextureScaleMode) X(SetWindowFullscreen) X(SetWindowMinimumSize) \
+  X(StopTextInput) X(UnlockTexture) X(WaitEvent) X(WaitEventTimeout) X(WasInit)
+// clang-format on
+struct sdlcalls {
+#define SDLFIELD(name) decltype(&SDL_##name) name = nullptr;
+  SDLCALLS(SDLFIELD)
+#undef SDLFIELD
+};
+sdlcalls sdl;
+
+// Loads SDL once; false with the reason when it or one of its calls is missing.
+bool loadsdl(std::string& error) {
+  static void* library = nullptr;
+  if (library != nullptr) return true;
+  void* lib = dlopen(SDLLIBRARY, RTLD_NOW | RTLD_LOCAL);
+  if (lib == nullptr) {
+    error = dlerror();
+    return false;
+  }
+  sdlcalls found;
+#define SDLLOOKUP(name)                                                                 \
+  found.name = reinterpret_cast<decltype(found.name)>(dlsym(lib, "SDL_" #name));     \
+  if (found.name == nullptr) {                                                        \
+    error = std::string(SDLLIBRARY) + " has no SDL_" #name;                           \
+    dlclose(lib);                                                                     \
+    return false;                                                                     \
+  }
+  SDLCALLS(SDLLOOKUP)
+#undef SDLLOOKUP
+  sdl = found;
+  library = lib;
+  return true;
+}
 
 constexpr uint32_t AUDIO_RATE = 48000;
 constexpr int16_t TONE_LEVEL = 6000;      // a quarter of full scale or so
@@ -43,21 +93,21 @@ struct windowfrontend : frontend {
   uint64_t lasttone = 0;
 
   ~windowfrontend() override {
-    if (audio != 0) SDL_CloseAudioDevice(audio);
-    if (texture != nullptr) SDL_DestroyTexture(texture);
-    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
-    if (window != nullptr) SDL_DestroyWindow(window);
+    if (audio != 0) sdl.CloseAudioDevice(audio);
+    if (texture != nullptr) sdl.DestroyTexture(texture);
+    if (renderer != nullptr) sdl.DestroyRenderer(renderer);
+    if (window != nullptr) sdl.DestroyWindow(window);
   }
 
   // Copies the framebuffer into the texture in the colours it shows as.
   void upload() {
     if (screen.width <= 0 || screen.height <= 0) return;
     if (texture == nullptr || texturewidth != screen.width || textureheight != screen.height) {
-      if (texture != nullptr) SDL_DestroyTexture(texture);
-      texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+      if (texture != nullptr) sdl.DestroyTexture(texture);
+      texture = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                   screen.width, screen.height);
       if (texture == nullptr) return;
-      SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+      sdl.SetTextureScaleMode(texture, SDL_ScaleModeNearest);
       texturewidth = screen.width;
       textureheight = screen.height;
     }
@@ -65,22 +115,22 @@ struct windowfrontend : frontend {
     for (int i = 0; i < 16; ++i) shown[i] = 0xFF000000u | displaycolour(static_cast<uint8_t>(i), false);
     void* raw;
     int pitch;
-    if (SDL_LockTexture(texture, nullptr, &raw, &pitch) != 0) return;
+    if (sdl.LockTexture(texture, nullptr, &raw, &pitch) != 0) return;
     for (int y = 0; y < screen.height; ++y) {
       auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(raw) + static_cast<size_t>(y) * pitch);
       const uint8_t* src = &screen.pixels[static_cast<size_t>(y) * screen.width];
       for (int x = 0; x < screen.width; ++x) row[x] = shown[src[x] & 15];
     }
-    SDL_UnlockTexture(texture);
+    sdl.UnlockTexture(texture);
   }
 
   // Draws the texture into the largest 4:3 rectangle of the window, centred,
   // black bars around it.
   void render() {
     int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(renderer, &ow, &oh);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
+    sdl.GetRendererOutputSize(renderer, &ow, &oh);
+    sdl.SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    sdl.RenderClear(renderer);
     if (texture != nullptr && ow > 0 && oh > 0) {
       SDL_Rect dst;
       if (static_cast<int64_t>(ow) * 3 > static_cast<int64_t>(oh) * 4) {
@@ -92,9 +142,9 @@ struct windowfrontend : frontend {
       }
       dst.x = (ow - dst.w) / 2;
       dst.y = (oh - dst.h) / 2;
-      SDL_RenderCopy(renderer, texture, nullptr, &dst);
+      sdl.RenderCopy(renderer, texture, nullptr, &dst);
     }
-    SDL_RenderPresent(renderer);
+    sdl.RenderPresent(renderer);
   }
 
   void show() {
@@ -102,22 +152,23 @@ struct windowfrontend : frontend {
     render();
   }
 
-  // trendal-0001.png upward: the first number whose file is not there yet.
+  // trendal-0001.png upward: the first number whose file is not there yet,
+  // taken by an exclusive create, so that two runs never take one name.
   void screenshot() {
     if (screen.width <= 0) return;
     for (int n = 1; n <= 99999; ++n) {
       char name[32];
       std::snprintf(name, sizeof name, "trendal-%04d.png", n);
-      struct stat st;
-      if (stat(name, &st) == 0) continue;
-      if (!writescreenshot(name)) std::fprintf(stderr, "trendal: cannot write the screenshot %s\n", name);
+      if (writescreenshot(name, true)) return;
+      if (errno == EEXIST) continue;
+      std::fprintf(stderr, "trendal: cannot write the screenshot %s: %s\n", name, std::strerror(errno));
       return;
     }
   }
 
   void togglefullscreen() {
-    bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    bool full = (sdl.GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    sdl.SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   }
 
   void keydown(const SDL_KeyboardEvent& k) {
@@ -157,9 +208,9 @@ struct windowfrontend : frontend {
   // Closes an audio device that has been silent for a while, so that an idle
   // window has no audio thread running.
   void idleaudio() {
-    if (audio != 0 && frequency == 0 && SDL_GetQueuedAudioSize(audio) == 0 &&
-        SDL_GetTicks64() - lasttone >= AUDIO_IDLE_MS) {
-      SDL_CloseAudioDevice(audio);
+    if (audio != 0 && frequency == 0 && sdl.GetQueuedAudioSize(audio) == 0 &&
+        sdl.GetTicks64() - lasttone >= AUDIO_IDLE_MS) {
+      sdl.CloseAudioDevice(audio);
       audio = 0;
     }
   }
@@ -170,13 +221,13 @@ struct windowfrontend : frontend {
     while (!keyswaiting()) {
       if (audio != 0) {
         // One timed wait so that the device can be closed when the beeps stop.
-        if (SDL_WaitEventTimeout(&e, static_cast<int>(AUDIO_IDLE_MS))) {
+        if (sdl.WaitEventTimeout(&e, static_cast<int>(AUDIO_IDLE_MS))) {
           if (!handle(e)) return false;
         }
         idleaudio();
         continue;
       }
-      if (!SDL_WaitEvent(&e)) return false;
+      if (!sdl.WaitEvent(&e)) return false;
       if (!handle(e)) return false;
     }
     return true;
@@ -184,7 +235,7 @@ struct windowfrontend : frontend {
 
   void pollkeys() override {
     SDL_Event e;
-    while (SDL_PollEvent(&e))
+    while (sdl.PollEvent(&e))
       if (!handle(e)) throw runended{0};
     show();
   }
@@ -192,7 +243,7 @@ struct windowfrontend : frontend {
   bool openaudio() {
     if (audio != 0) return true;
     if (audiofailed) return false;
-    if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (sdl.WasInit(SDL_INIT_AUDIO) == 0 && sdl.InitSubSystem(SDL_INIT_AUDIO) != 0) {
       audiofailed = true;
       return false;
     }
@@ -202,19 +253,19 @@ struct windowfrontend : frontend {
     want.channels = 1;
     want.samples = 512;
     SDL_AudioSpec have{};
-    audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    audio = sdl.OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (audio == 0) {
       audiofailed = true;  // no sound device: the speaker stays silent
       return false;
     }
-    SDL_PauseAudioDevice(audio, 0);
+    sdl.PauseAudioDevice(audio, 0);
     return true;
   }
 
   void tone(uint16_t hz) override {
     frequency = hz;
     if (hz != 0) openaudio();
-    lasttone = SDL_GetTicks64();
+    lasttone = sdl.GetTicks64();
   }
 
   // The tone is queued for exactly the time of the delay, so that a 10 ms
@@ -228,14 +279,14 @@ struct windowfrontend : frontend {
         s = phase < AUDIO_RATE / 2 ? TONE_LEVEL : static_cast<int16_t>(-TONE_LEVEL);
         phase = (phase + frequency) % AUDIO_RATE;
       }
-      SDL_QueueAudio(audio, samples.data(), static_cast<uint32_t>(samples.size() * sizeof(int16_t)));
+      sdl.QueueAudio(audio, samples.data(), static_cast<uint32_t>(samples.size() * sizeof(int16_t)));
     }
-    uint64_t end = SDL_GetTicks64() + ms;
+    uint64_t end = sdl.GetTicks64() + ms;
     SDL_Event e;
-    for (uint64_t now = SDL_GetTicks64(); now < end; now = SDL_GetTicks64()) {
-      if (SDL_WaitEventTimeout(&e, static_cast<int>(end - now)) && !handle(e)) throw runended{0};
+    for (uint64_t now = sdl.GetTicks64(); now < end; now = sdl.GetTicks64()) {
+      if (sdl.WaitEventTimeout(&e, static_cast<int>(end - now)) && !handle(e)) throw runended{0};
     }
-    lasttone = SDL_GetTicks64();
+    lasttone = sdl.GetTicks64();
   }
 };
 
@@ -247,8 +298,8 @@ windowfrontend* current = nullptr;
 std::string visibledrivers() {
   std::string list;
   bool wayland = std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("XDG_RUNTIME_DIR") != nullptr;
-  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
-    std::string name = SDL_GetVideoDriver(i);
+  for (int i = 0; i < sdl.GetNumVideoDrivers(); ++i) {
+    std::string name = sdl.GetVideoDriver(i);
     if (name == "offscreen" || name == "dummy" || name == "evdev" || (name == "wayland" && !wayland)) continue;
     list += (list.empty() ? "" : ",") + name;
   }
@@ -258,32 +309,36 @@ std::string visibledrivers() {
 }  // namespace
 
 frontend* openwindow(std::string& error) {
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (!loadsdl(error)) {
+    error = "SDL cannot be loaded (" + error + ")";
+    return nullptr;
+  }
+  sdl.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // A driver the user names in SDL_VIDEODRIVER is taken as it is.
-  if (std::getenv("SDL_VIDEODRIVER") == nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, visibledrivers().c_str());
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error = std::string("no display found (") + SDL_GetError() + ")";
-    SDL_Quit();
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr) sdl.SetHint(SDL_HINT_VIDEODRIVER, visibledrivers().c_str());
+  if (sdl.Init(SDL_INIT_VIDEO) != 0) {
+    error = std::string("no display found (") + sdl.GetError() + ")";
+    sdl.Quit();
     return nullptr;
   }
   // The window opens at a whole multiple of the 4:3 picture that fits the desktop.
   int w = adapterwidth(), h = w * 3 / 4, factor = 1;
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+  if (sdl.GetDisplayUsableBounds(0, &usable) == 0)
     while ((factor + 1) * w <= usable.w * 9 / 10 && (factor + 1) * h <= usable.h * 9 / 10) ++factor;
   auto* f = new windowfrontend;
-  f->window = SDL_CreateWindow("TRENDAL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w * factor, h * factor,
+  f->window = sdl.CreateWindow("TRENDAL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w * factor, h * factor,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (f->window != nullptr) f->renderer = SDL_CreateRenderer(f->window, -1, 0);
+  if (f->window != nullptr) f->renderer = sdl.CreateRenderer(f->window, -1, 0);
   if (f->renderer == nullptr) {
-    error = SDL_GetError();
+    error = sdl.GetError();
     delete f;
-    SDL_Quit();
+    sdl.Quit();
     return nullptr;
   }
-  SDL_SetWindowMinimumSize(f->window, w / 2, h / 2);
+  sdl.SetWindowMinimumSize(f->window, w / 2, h / 2);
   // Keys are read as physical keys; no text input, no input method.
-  SDL_StopTextInput();
+  sdl.StopTextInput();
   f->render();
   current = f;
   return f;
@@ -292,5 +347,5 @@ frontend* openwindow(std::string& error) {
 void closewindow() {
   delete current;
   current = nullptr;
-  SDL_Quit();
+  sdl.Quit();
 }

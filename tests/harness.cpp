@@ -37,6 +37,20 @@ std::string writefile(const std::string& name, const std::string& content) {
   return path;
 }
 
+outcome runtrendal(const std::string& arguments, const std::string& environment) {
+  return runshell(environment + " " + programcommand(TRENDAL_BINARY) + " " + arguments);
+}
+
+outcome runshell(const std::string& command) {
+  const std::string out = scratch("out"), err = scratch("err");
+  const std::string line = command + " >'" + out + "' 2>'" + err + "'";
+  const int raw = std::system(line.c_str());
+  outcome o{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+  unlink(out.c_str());
+  unlink(err.c_str());
+  return o;
+}
+
 namespace {
 
 template <typename T>

@@ -59,6 +59,17 @@ void skiprow(const std::string& row, const std::string& why);
 // Processes whose parent is `parent`, as /proc lists them.
 std::vector<pid_t> childrenof(pid_t parent);
 
+// The real program (the build's trendal) run through the shell with the
+// given arguments and redirections, and what it left; paths in them hold no
+// quotes. environment ("NAME=value ...") is set for the program alone.
+struct outcome {
+  int status;
+  std::string out, err;
+};
+outcome runtrendal(const std::string& arguments, const std::string& environment = "");
+// Any command line through the shell, its output caught the same way.
+outcome runshell(const std::string& command);
+
 // The whole file's bytes (empty if it cannot be read).
 std::string slurp(const std::string& path);
 // A path in the temporary folder named after the running test and `name`,

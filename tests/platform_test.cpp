@@ -206,16 +206,21 @@ TEST(KeyFile, LongFileGivesTheScreenOfItsLastKeys) {
 }
 
 // --keys and --keys-file are typed in the order they stand; "-" reads the
-// file from standard input.
+// file from standard input; a UTF-8 byte order mark at its start is skipped.
 TEST(KeyFile, TypedInCommandLineOrderAndFromStandardInput) {
   const std::string path = writefile("tail.keys", "d Esc o\n");
+  const std::string marked = writefile("marked.keys", "\xEF\xBB\xBF" "d Esc o\n");
   const runresult whole = runkeys("vga", "e s d Esc o");
   const runresult keysfirst = runprogram({"--keys", "e s", "--keys-file", path});
   const runresult filefirst = runprogram({"--keys-file", path, "--keys", "e s"});
   const runresult input = runprogram({"--keys", "e s", "--keys-file", "-"}, "d Esc o\n");
+  const runresult mark = runprogram({"--keys", "e s", "--keys-file", marked});
   EXPECT_EQ(keysfirst.status, 0) << keysfirst.err;
   EXPECT_EQ(differences(keysfirst, whole), 0);
   EXPECT_EQ(differences(input, whole), 0);
+  EXPECT_EQ(mark.status, 0) << mark.err;
+  EXPECT_EQ(differences(mark, whole), 0);
+  unlink(marked.c_str());
   EXPECT_EQ(filefirst.npoints, 0) << "d before the series menu loads nothing";
   EXPECT_NE(differences(filefirst, whole), 0);
   unlink(path.c_str());

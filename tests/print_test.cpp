@@ -291,6 +291,12 @@ TEST(Hardcopy, NothingPrintsUnlessTheStatusIsExactly0x90) {
       {"a script without #!", -1, file, noshebang + " -x", "print command " + noshebang + " -x: Exec format error"},
       {"a #! naming a missing interpreter", -1, file, nointerpreter, "print command " + nointerpreter + nofile},
   };
+  // The missing program is looked for on folders anyone may search: one on
+  // the caller's PATH that cannot be searched (another user's home, as in a
+  // build under su) would make posix_spawnp say "Permission denied".
+  const char* callerpath = std::getenv("PATH");
+  const std::string savedpath = callerpath != nullptr ? callerpath : "";
+  setenv("PATH", "/usr/bin:/bin", 1);
   start(adapterkind::vga);
   drawnoise(0);
   const std::vector<uint8_t> screenbefore = screen.pixels;
@@ -319,6 +325,7 @@ TEST(Hardcopy, NothingPrintsUnlessTheStatusIsExactly0x90) {
   }
   setprintcommand("");
   setprinterpath("");
+  if (callerpath != nullptr) setenv("PATH", savedpath.c_str(), 1); else unsetenv("PATH");
   for (const std::string& f : {noshebang, nointerpreter}) unlink(f.c_str());
   rmdir(dir);
 }
@@ -740,6 +747,21 @@ TEST(PrintedPage, SourceDateEpochMakesThePdfReproducible) {
     }
   }
   unsetenv("SOURCE_DATE_EPOCH");
+  rmdir(dir);
+}
+
+// Runs that print to one page path at the same time each take a name of
+// their own: a free name is taken by creating the file, not by looking first.
+TEST(PrintedPage, RunsAtOnceTakeNamesOfTheirOwn) {
+  char dir[] = "/tmp/trendal-once-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string page = std::string(dir) + "/a4.png";
+  const std::string command = programcommand(TRENDAL_BINARY) + " --headless --keys 'p 1' --printer " + page;
+  const outcome o = runshell("for k in 1 2 3 4 5 6; do " + command + " & done; wait");
+  EXPECT_EQ(o.err, "");
+  for (int k = 1; k <= 6; ++k) EXPECT_EQ(readpng(pagefile(page, k)).w, 1786) << pagefile(page, k);
+  EXPECT_FALSE(exists(pagefile(page, 7)));
+  for (int k = 1; k <= 6; ++k) unlink(pagefile(page, k).c_str());
   rmdir(dir);
 }
 

@@ -177,10 +177,9 @@ const struct { const char* x; const char* script; } xkeys[] = {
 // ends with status 1, as a run without a display does.
 TEST(Window, ABuildWithoutItSaysSo) {
   if (TRENDAL_WINDOW_BUILT) GTEST_SKIP() << "this build has the window";
-  const std::string err = scratch("err");
-  const int raw = std::system((programcommand(TRENDAL_BINARY) + " --keys 'e s d' 2>'" + err + "'").c_str());
-  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw;
-  EXPECT_EQ(slurp(err), "trendal: cannot open a window: built without window support (use --headless without a display)\n");
+  const outcome o = runtrendal("--keys 'e s d'");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "trendal: cannot open a window: built without window support (use --headless without a display)\n");
 }
 
 TEST(Window, RealKeysDrawWhatTheHeadlessRunDraws) {
@@ -267,5 +266,33 @@ TEST(Window, ClosingDuringAPrintJobEndsTheRun) {
   kill(window, SIGTERM);  // as closing the window
   EXPECT_EQ(finish(window, 10), 0) << "the run did not end; " << slurp(dir + "/window.err");
   kill(kids[0], SIGKILL);
+  fs::remove_all(dir);
+}
+
+// Closing the window ends the run and keeps the series (--save), and the
+// window's run is the one that maps SDL (a --fit run does not, see
+// commandline_test.cpp).
+TEST(Window, ClosedWindowKeepsTheSeriesAndMapsSDL) {
+  SKIP_WITHOUT_WINDOW();
+  std::string xvfb = onpath("Xvfb"), xdotool = onpath("xdotool");
+  if (xvfb.empty() || xdotool.empty()) GTEST_SKIP() << "needs Xvfb and xdotool (apt-get install xvfb xdotool)";
+  xserver x(xvfb);
+  ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
+  char dirname[] = "/tmp/trendal-kept-XXXXXX";
+  ASSERT_NE(mkdtemp(dirname), nullptr);
+  const std::string dir = dirname;
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::vector<std::string> env{"DISPLAY=" + x.display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                               std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":detect_leaks=0"};
+  pid_t window = spawn({TRENDAL_BINARY, "--series", std::string(TRENDAL_SOURCE_DIR) + "/tests/data/sample.txt",
+                        "--save", "kept.txt"},
+                       dir, env, "window");
+  const std::string wid = xcommand(x.display, xdotool + " search --sync --onlyvisible --name '^TRENDAL$'");
+  ASSERT_FALSE(wid.empty()) << "no window titled TRENDAL; " << slurp(dir + "/window.err");
+  const std::string maps = slurp("/proc/" + std::to_string(window) + "/maps");
+  kill(window, SIGTERM);  // as closing the window
+  EXPECT_EQ(finish(window, 20), 0) << slurp(dir + "/window.err");
+  EXPECT_NE(maps.find("libSDL2-2.0.so"), std::string::npos) << "the window's run maps SDL";
+  EXPECT_EQ(slurp(dir + "/kept.txt"), "0 2\n1 1\n2 1\n3 2\n4 4\n5 4\n6 3\n7 5\n8 8\n9 9\n10 8\n");
   fs::remove_all(dir);
 }

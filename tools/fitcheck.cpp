@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
     }
     std::printf("# series %d, kind %d\n", s, s % 8);
     std::fflush(stdout);
-    if (fitseriesfile(path) != 0) return 1;
+    if (fitseriesfiles({path}) != 0) return 1;
     // The exchanges each degree made: the pivot choices themselves.
     std::printf("# %d points, exchanges", npoints);
     bool stopped = false;

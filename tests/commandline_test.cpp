@@ -1,0 +1,222 @@
+// The command line as a user meets it: what it refuses (each with its
+// message and status), the series that --save and --edit keep however the
+// run ends, and the libraries a run maps.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "approx/approx.hpp"
+#include "host/printpage.hpp"
+#include "host/seriesfile.hpp"
+#include "tests/harness.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A scratch folder of the running test.
+std::string scratchfolder() {
+  const std::string dir = scratch("dir");
+  fs::remove_all(dir);
+  fs::create_directory(dir);
+  return dir;
+}
+
+std::string firstline(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+}  // namespace
+
+// Every refusal starts with "trendal:", names the option or file and the
+// reason, and exits 2 before anything starts; a file that cannot be
+// written when the run ends is said the same way and exits 1.
+TEST(CommandLine, RefusalsSayWhyWithTheirStatus) {
+  const std::string dir = scratchfolder();
+  const std::string sample = TRENDAL_SOURCE_DIR "/tests/data/sample.txt";
+  fs::create_directory(dir + "/folder.png");
+  fs::create_symlink("/dev/full", dir + "/full.png");
+  const std::string unused = " is not used with --fit, which fits the files without starting the program; "
+                             "leave one of the two out";
+  const std::string toolong = ": more than 67108864 bytes (64 MiB), the most a key script may hold";
+  struct row {
+    std::string arguments;
+    int status;
+    std::string says;  // the first line of standard error
+  };
+  std::vector<row> rows = {
+      {"--headless --print-command ''", 2, "trendal: --print-command: an empty command; give one"},
+      {"--headless --save -", 2, "trendal: --save: a file name, not - (the series is written back)"},
+      {"--headless --edit -", 2, "trendal: --edit: a file name, not - (the series is written back)"},
+      {"--headless --printer " + dir + "/x.prn --print-command cat", 2,
+       "trendal: --printer is not used with --print-command, which takes every print job; leave one of the two out"},
+      {"--headless --save " + dir + "/a.txt --edit " + dir + "/b.txt", 2,
+       "trendal: --save is not used with --edit, which writes the series back to its own file; leave one of the two "
+       "out"},
+      {"--headless --series " + sample + " --edit " + dir + "/b.txt", 2,
+       "trendal: --series is not used with --edit, which starts with the points of its own file; leave one of the "
+       "two out"},
+      {"--fit - - </dev/null", 2, "trendal: --fit names - (standard input) more than once; it is read once"},
+      {"--fit " + sample + " --json --csv", 2, "trendal: --json excludes --csv"},
+      {"--headless --keys-file /dev/zero", 2, "trendal: cannot read the key file /dev/zero" + toolong},
+      {"--headless --keys-file - </dev/zero", 2, "trendal: cannot read the key file (standard input)" + toolong},
+      {"--headless --screenshot " + dir + "/folder.png", 1,
+       "trendal: cannot write the screenshot " + dir + "/folder.png: Is a directory"},
+      {"--headless --screenshot " + dir + "/full.png", 1,
+       "trendal: cannot write the screenshot " + dir + "/full.png: No space left on device"},
+      {"--headless --series " + sample + " --save /dev/full", 1,
+       "trendal: cannot write the series to /dev/full: No space left on device"},
+      {"--headless --series " + sample + " --save " + dir + "/none/kept.txt", 1,
+       "trendal: cannot write the series to " + dir + "/none/kept.txt: No such file or directory"},
+      {"--headless --edit " + dir + "/folder.png", 2,
+       "trendal: " + dir + "/folder.png:1: cannot read: Is a directory"},
+  };
+  // An empty name (an unset shell variable) for any option that takes a file.
+  for (const char* option : {"--fit", "--series", "--keys-file", "--screenshot", "--printer", "--save", "--edit"})
+    rows.push_back({std::string(option == std::string("--fit") ? "" : "--headless ") + option + " ''", 2,
+                    std::string("trendal: ") + option + ": an empty name; give a file name"});
+  // What --fit does not use.
+  for (const std::string& option : std::vector<std::string>{"--headless", "--adapter herc", "--keys e", "--screenshot " + dir + "/x.png",
+                                   "--printer " + dir + "/x.png", "--heap 100", "--series " + sample,
+                                   "--save " + dir + "/x.txt"})
+    rows.push_back({"--fit " + sample + " " + option, 2, "trendal: " + option.substr(0, option.find(' ')) + unused});
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.arguments);
+    const outcome o = runtrendal(r.arguments);
+    EXPECT_EQ(o.status, r.status);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(firstline(o.err), r.says) << o.err;
+  }
+  EXPECT_FALSE(fs::exists(dir + "/x.png") || fs::exists(dir + "/x.txt")) << "a refused run writes nothing";
+  fs::remove_all(dir);
+}
+
+// The series kept when the run ends, however it ends: the key script used
+// up, the quit confirmed. --edit starts with its file when it is there and
+// keeps the old one as FILE~; a run without points writes nothing.
+TEST(CommandLine, SaveAndEditKeepTheSeries) {
+  const std::string dir = scratchfolder();
+  const std::string typing = "e s l 3 Tab 1 Tab 2 Tab 3 Tab 4 Tab 5 . 5 Tab 6 Esc";
+  const std::string typed = "1 2\n3 4\n5.5 6\n";
+  const std::string sample = slurp(TRENDAL_SOURCE_DIR "/tests/data/sample.txt");
+  const std::string samplekept = "0 2\n1 1\n2 1\n3 2\n4 4\n5 4\n6 3\n7 5\n8 8\n9 9\n10 8\n";
+  struct row {
+    const char* name;
+    const char* option;
+    std::string before;  // the file before the run ("" none)
+    std::string keys;
+    std::string after, previous;  // the file and FILE~ after it ("" none)
+  };
+  // clang-format off
+  const row rows[] = {
+    {"typed, script used up", "--save", "",     typing,                       typed,      ""},
+    {"typed, quit confirmed", "--save", "",     typing + " Esc Esc Esc t",    typed,      ""},
+    {"replaces a file",       "--save", sample, "e s d",                      samplekept, ""},
+    {"no points",             "--save", "",     "e s Esc",                    "",         ""},
+    {"edits a file",          "--edit", sample, "e s p 9 Down 8 . 5 Esc",       "9 2\n8.5 1\n" + samplekept.substr(8), sample},
+    {"edits a new file",      "--edit", "",     typing,                       typed,      ""},
+  };
+  // clang-format on
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string file = dir + "/series.txt";
+    fs::remove(file);
+    fs::remove(file + "~");
+    if (!r.before.empty()) std::ofstream(file) << r.before;
+    const runresult run = runprogram({"--keys", r.keys, r.option, file});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(fs::exists(file) ? slurp(file) : "", r.after);
+    EXPECT_EQ(fs::exists(file + "~") ? slurp(file + "~") : "", r.previous);
+    if (!r.after.empty()) {
+      // and fitted with --fit as the program fitted it
+      const outcome fit = runtrendal("--fit " + file);
+      EXPECT_EQ(fit.status, 0) << fit.err;
+      EXPECT_EQ(fit.out.substr(0, 14), "n=1     y(t)=\n");
+    }
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no file left beside it";
+  fs::remove_all(dir);
+}
+
+// A kept series reads back to the very singles stored, the awkward ones too.
+TEST(CommandLine, KeptValuesReadBackExactly) {
+  // clang-format off
+  const float values[20] = {0.1f, 0.2f, 0.3f, 0.8f, 1.0f / 3, 2.0f / 3, 9.999999f, std::nextafter(10.0f, 0.0f),
+                            1e-30f, 1.17549435e-38f, 1e-45f, 3.4028e-38f, 7.7f, 5.0000005f, 0.0f, 10.0f,
+                            1.2345678f, 0.00012345f, 6.2831855f, 4.0e-7f};
+  // clang-format on
+  npoints = 20;
+  for (int k = 0; k < 20; k++) {
+    tval[k] = values[k];
+    yval[k] = values[19 - k];
+  }
+  const std::string path = scratch("exact.txt");
+  std::string why;
+  ASSERT_TRUE(saveseriesfile(path, false, why)) << why;
+  for (int k = 0; k < 20; k++) tval[k] = yval[k] = 5.0f;
+  ASSERT_EQ(loadseriesfile(path), 0);
+  for (int k = 0; k < 20; k++) {
+    EXPECT_EQ(tval[k], values[k]) << k;
+    EXPECT_EQ(yval[k], values[19 - k]) << k;
+  }
+  EXPECT_EQ(slurp(path).substr(0, 12), "0.1 4e-07\n0.") << "the shortest decimals";
+  unlink(path.c_str());
+}
+
+// What a run maps, as the dynamic loader tells (LD_DEBUG=files): --fit,
+// --help, --version and headless runs load no library of the window, the
+// sound or the PDF pages; a PDF page loads cairo, and still no SDL. The
+// window's own run is in window_test.cpp.
+TEST(CommandLine, RunsMapOnlyWhatTheirWorkNeeds) {
+  const std::string dir = scratchfolder();
+  const std::regex windowing("lib(SDL2|pulse|asound|X11|xcb|Xext|wayland|xkbcommon|decor|drm|gbm|EGL|GL)[-.]");
+  const std::regex pdf("libcairo\\.so");
+  // A build without PDF pages refuses a .pdf page at the start, cairo unloaded.
+  const bool pdfpages = pagesupported(dir + "/page.pdf");
+  struct row {
+    const char* name;
+    std::string arguments;
+    bool cairo;
+    int status;
+  };
+  const row rows[] = {
+      {"--fit", "--fit " TRENDAL_SOURCE_DIR "/tests/data/sample.txt --json", false, 0},
+      {"--version", "--version", false, 0},
+      {"--help", "--help", false, 0},
+      {"headless", "--headless --keys 'e s d Esc o' --screenshot " + dir + "/shot.png", false, 0},
+      {"PNG page", "--headless --keys 'p 1' --printer " + dir + "/page.png", false, 0},
+      {"PDF page", "--headless --keys 'p 1' --printer " + dir + "/page.pdf", pdfpages, pdfpages ? 0 : 2},
+  };
+  std::vector<outcome> runs;
+  for (const row& r : rows) runs.push_back(runtrendal(r.arguments, "LD_DEBUG=files"));
+  for (size_t i = 0; i < runs.size(); i++) {
+    SCOPED_TRACE(rows[i].name);
+    EXPECT_EQ(runs[i].status, rows[i].status);
+    // The libraries loaded, one a line of the loader's "file=NAME [0];".
+    std::set<std::string> loaded;
+    const std::regex file(R"(file=(\S+) )");
+    for (std::sregex_iterator m(runs[i].err.begin(), runs[i].err.end(), file), end; m != end; ++m)
+      loaded.insert((*m)[1]);
+    ASSERT_TRUE(loaded.count("libpng16.so.16")) << "the loader said nothing: " << runs[i].err.substr(0, 200);
+    for (const std::string& lib : loaded) {
+      if (!rows[i].cairo) {
+        EXPECT_FALSE(std::regex_search(lib, windowing)) << lib;
+      }
+      EXPECT_EQ(lib.find("libSDL2"), std::string::npos) << lib;
+    }
+    bool cairo = false;
+    for (const std::string& lib : loaded) cairo = cairo || std::regex_search(lib, pdf);
+    EXPECT_EQ(cairo, rows[i].cairo);
+  }
+  EXPECT_EQ(slurp(dir + "/page.pdf").substr(0, 5), pdfpages ? "%PDF-" : "") << "the PDF page still works";
+  fs::remove_all(dir);
+}
