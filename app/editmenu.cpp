@@ -6,7 +6,8 @@
 // that Esc later restores the new chart and results, not the old screen.
 #include "app/app.hpp"
 #include "approx/approx.hpp"
-#include "platform/graphics.hpp"
+#include "display/display.hpp"
+#include "pc/graphics.hpp"
 #include "series/series.hpp"
 #include "ui/ui.hpp"
 

@@ -1,16 +1,12 @@
 // Start-up, the main menu loop and the quit confirmation.
 #include "app/app.hpp"
 #include "approx/approx.hpp"
-#include "platform/graphics.hpp"
-#include "platform/keyboard.hpp"
+#include "display/display.hpp"
+#include "pc/graphics.hpp"
+#include "pc/keyboard.hpp"
 #include "print/print.hpp"
 #include "series/series.hpp"
 #include "ui/ui.hpp"
-
-int16_t readkey() {
-  uint16_t k = bioskey(0);
-  return static_cast<int16_t>((k & 0xFF) != 0 ? (k & 0xFF) : k);
-}
 
 int trendalmain() {
   initgraphics(colordisplay, xscale, yscale);

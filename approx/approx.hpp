@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/extended.hpp"
+#include "pc/extended.hpp"
 
 // Series store and numeric storage.
 extern int16_t npoints;

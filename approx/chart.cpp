@@ -4,9 +4,9 @@
 // one fitted polynomial as a row of sampled pixels.
 #include <cstdio>
 
-#include "app/app.hpp"
 #include "approx/approx.hpp"
-#include "platform/graphics.hpp"
+#include "display/display.hpp"
+#include "pc/graphics.hpp"
 #include "ui/ui.hpp"
 
 // a + 30 i s in extended precision, truncated once: grid line i from the top

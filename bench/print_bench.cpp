@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "app/app.hpp"
-#include "platform/adapter.hpp"
-#include "platform/host.hpp"
-#include "platform/printerhost.hpp"
+#include "display/display.hpp"
+#include "host/host.hpp"
+#include "host/printdevice.hpp"
+#include "host/printpage.hpp"
+#include "pc/adapter.hpp"
 #include "print/print.hpp"
 
 // The program draws its start screen and ends when it waits for a key.

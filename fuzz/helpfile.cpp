@@ -5,11 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "app/app.hpp"
+#include "display/display.hpp"
 #include "fuzz/fuzz.hpp"
-#include "platform/adapter.hpp"
-#include "platform/headless.hpp"
-#include "platform/host.hpp"
+#include "host/headless.hpp"
+#include "host/host.hpp"
+#include "pc/adapter.hpp"
 #include "ui/ui.hpp"
 
 namespace {

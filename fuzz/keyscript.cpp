@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz/fuzz.hpp"
-#include "platform/keyscript.hpp"
+#include "host/keyscript.hpp"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "fuzz/fuzz.hpp"
-#include "platform/host.hpp"
-#include "platform/printerhost.hpp"
+#include "host/host.hpp"
+#include "host/printdevice.hpp"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   unsetenv("DISPLAY");

@@ -9,7 +9,7 @@
 
 #include "approx/approx.hpp"
 #include "fuzz/fuzz.hpp"
-#include "platform/seriesfile.hpp"
+#include "host/seriesfile.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = scratchfile("series.txt", data, size);

@@ -34,8 +34,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.hpp"
-#include "platform/keyscript.hpp"
+#include "host/host.hpp"
+#include "host/keyscript.hpp"
 
 namespace {
 

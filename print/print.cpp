@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/app.hpp"
-#include "platform/graphics.hpp"
-#include "platform/keyboard.hpp"
-#include "platform/printer.hpp"
+#include "display/display.hpp"
+#include "pc/graphics.hpp"
+#include "pc/keyboard.hpp"
+#include "pc/printer.hpp"
 #include "ui/ui.hpp"
 
 int8_t printformat = 0;

@@ -8,9 +8,9 @@
 // the text, the cursor and a terminator.
 #include <cstring>
 
-#include "app/app.hpp"
-#include "platform/graphics.hpp"
-#include "platform/speaker.hpp"
+#include "display/display.hpp"
+#include "pc/graphics.hpp"
+#include "pc/speaker.hpp"
 #include "series/series.hpp"
 
 // clang-format off

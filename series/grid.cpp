@@ -1,6 +1,6 @@
 // The row grid, column positions and block table of the right-hand tables,
 // by which the data table, the point editor and the results table place text.
-#include "app/app.hpp"
+#include "display/display.hpp"
 #include "series/series.hpp"
 
 const int16_t resultrow[6] = {0, 4, 9, 14, 20, 26};

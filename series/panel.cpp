@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/app.hpp"
 #include "approx/approx.hpp"
-#include "platform/graphics.hpp"
+#include "display/display.hpp"
+#include "pc/graphics.hpp"
 #include "series/series.hpp"
 #include "ui/ui.hpp"
 

@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app.hpp"
 #include "approx/approx.hpp"
-#include "platform/convert.hpp"
-#include "platform/graphics.hpp"
+#include "display/display.hpp"
+#include "pc/convert.hpp"
+#include "pc/graphics.hpp"
 #include "series/series.hpp"
 #include "ui/ui.hpp"
 

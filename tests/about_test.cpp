@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/adapter.hpp"
-#include "platform/graphics.hpp"
+#include "pc/adapter.hpp"
+#include "pc/graphics.hpp"
 #include "tests/harness.hpp"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/app.hpp"
 #include "approx/approx.hpp"
-#include "platform/adapter.hpp"
-#include "platform/convert.hpp"
-#include "platform/graphics.hpp"
+#include "display/display.hpp"
+#include "pc/adapter.hpp"
+#include "pc/convert.hpp"
+#include "pc/graphics.hpp"
 #include "ui/ui.hpp"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app.hpp"
 #include "approx/approx.hpp"
-#include "platform/adapter.hpp"
-#include "platform/graphics.hpp"
+#include "display/display.hpp"
+#include "pc/adapter.hpp"
+#include "pc/graphics.hpp"
 #include "series/series.hpp"
 #include "tests/harness.hpp"
 #include "ui/ui.hpp"

@@ -13,7 +13,7 @@
 #include <random>
 #include <string>
 
-#include "platform/extended.hpp"
+#include "pc/extended.hpp"
 
 #ifdef TRENDAL_X87_LONG_DOUBLE
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app.hpp"
-#include "platform/adapter.hpp"
-#include "platform/graphics.hpp"
-#include "platform/host.hpp"
-#include "platform/keyscript.hpp"
+#include "display/display.hpp"
+#include "host/host.hpp"
+#include "host/keyscript.hpp"
+#include "pc/adapter.hpp"
+#include "pc/graphics.hpp"
 #include "series/series.hpp"
 
 namespace {

@@ -14,10 +14,10 @@
 #include <sstream>
 #include <string>
 
-#include "app/app.hpp"
 #include "approx/approx.hpp"
-#include "platform/adapter.hpp"
-#include "platform/host.hpp"
+#include "display/display.hpp"
+#include "host/host.hpp"
+#include "pc/adapter.hpp"
 
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

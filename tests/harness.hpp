@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/adapter.hpp"
+#include "pc/adapter.hpp"
 
 struct runresult {
   int status = -1;

@@ -14,11 +14,11 @@
 #include <sstream>
 #include <string>
 
-#include "app/app.hpp"
-#include "platform/adapter.hpp"
-#include "platform/farheap.hpp"
-#include "platform/graphics.hpp"
-#include "platform/host.hpp"
+#include "display/display.hpp"
+#include "host/host.hpp"
+#include "pc/adapter.hpp"
+#include "pc/farheap.hpp"
+#include "pc/graphics.hpp"
 #include "tests/harness.hpp"
 #include "ui/ui.hpp"
 

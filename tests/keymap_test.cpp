@@ -4,7 +4,7 @@
 
 #include <SDL_scancode.h>
 
-#include "platform/keymap.hpp"
+#include "host/keymap.hpp"
 
 namespace {
 

@@ -8,12 +8,12 @@
 
 #include <cstdio>
 
-#include "platform/adapter.hpp"
-#include "platform/farheap.hpp"
-#include "platform/graphics.hpp"
-#include "platform/host.hpp"
-#include "platform/keyboard.hpp"
-#include "platform/keyscript.hpp"
+#include "host/host.hpp"
+#include "host/keyscript.hpp"
+#include "pc/adapter.hpp"
+#include "pc/farheap.hpp"
+#include "pc/graphics.hpp"
+#include "pc/keyboard.hpp"
 #include "tests/harness.hpp"
 
 namespace {

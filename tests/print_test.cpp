@@ -23,12 +23,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/app.hpp"
-#include "platform/adapter.hpp"
-#include "platform/graphics.hpp"
-#include "platform/host.hpp"
-#include "platform/printer.hpp"
-#include "platform/printerhost.hpp"
+#include "display/display.hpp"
+#include "host/host.hpp"
+#include "host/printdevice.hpp"
+#include "host/printpage.hpp"
+#include "pc/adapter.hpp"
+#include "pc/graphics.hpp"
+#include "pc/printer.hpp"
 #include "print/print.hpp"
 #include "tests/harness.hpp"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "approx/approx.hpp"
-#include "platform/seriesfile.hpp"
+#include "host/seriesfile.hpp"
 #include "tests/harness.hpp"
 
 namespace {

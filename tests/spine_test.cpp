@@ -2,8 +2,8 @@
 // through the headless program; the layout and the mapping in-process.
 #include <gtest/gtest.h>
 
-#include "app/app.hpp"
-#include "platform/adapter.hpp"
+#include "display/display.hpp"
+#include "pc/adapter.hpp"
 #include "tests/harness.hpp"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/adapter.hpp"
-#include "platform/graphics.hpp"
+#include "pc/adapter.hpp"
+#include "pc/graphics.hpp"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "approx/approx.hpp"
-#include "platform/seriesfile.hpp"
+#include "host/seriesfile.hpp"
 
 namespace {
 

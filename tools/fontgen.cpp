@@ -8,7 +8,7 @@
 // glyph stays blank). The two stroked fonts come from Hershey .jhf files,
 // which hold the printable ASCII characters in order from the space on.
 //
-// OUT.cpp defines, with external linkage (platform/text.cpp declares them):
+// OUT.cpp defines, with external linkage (pc/text.cpp declares them):
 //   fontbitmap[256][8]      rows of each 8 x 8 glyph, top row first, bit 7 left
 //   strokebounds[2][95][2]  left and right bound of characters 32..126
 //   strokestart[2][96]      where each character's points start in strokepoints;

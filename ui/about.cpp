@@ -1,8 +1,8 @@
 // The About box: a save-under popup in the middle of the screen with eight
 // credit lines of this project and an Esc button; it waits for Esc alone.
-#include "app/app.hpp"
-#include "platform/graphics.hpp"
-#include "platform/keyboard.hpp"
+#include "display/display.hpp"
+#include "pc/graphics.hpp"
+#include "pc/keyboard.hpp"
 #include "ui/ui.hpp"
 
 namespace {

@@ -1,8 +1,8 @@
 // The title banner, which also lays the full-screen backdrop, and the menu bar
 // of four picture buttons along the bottom edge. Both are drawn once at
 // start-up; every position comes from the screen size and the scale factors.
-#include "app/app.hpp"
-#include "platform/graphics.hpp"
+#include "display/display.hpp"
+#include "pc/graphics.hpp"
 #include "ui/ui.hpp"
 
 // The laboratory's name over two Triplex lines, the institute's in the 8 x 8

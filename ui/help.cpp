@@ -10,10 +10,10 @@
 // limit has no line end and is not shown.
 #include <cstring>
 
-#include "app/app.hpp"
-#include "platform/dosfile.hpp"
-#include "platform/farheap.hpp"
-#include "platform/graphics.hpp"
+#include "display/display.hpp"
+#include "pc/dosfile.hpp"
+#include "pc/farheap.hpp"
+#include "pc/graphics.hpp"
 #include "ui/ui.hpp"
 
 char* helptext = nullptr;

@@ -2,8 +2,8 @@
 // three item boxes and an Esc button, placed from the popup's rectangle.
 #include <algorithm>
 
-#include "app/app.hpp"
-#include "platform/graphics.hpp"
+#include "display/display.hpp"
+#include "pc/graphics.hpp"
 #include "ui/ui.hpp"
 
 // clang-format off

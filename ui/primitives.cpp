@@ -1,8 +1,8 @@
 // The two drawing primitives and the save-under popup. Each primitive draws
 // its shape twice, the second time one pixel right and up in another colour;
 // a monochrome panel is not filled and a monochrome label is drawn once.
-#include "platform/farheap.hpp"
-#include "platform/graphics.hpp"
+#include "pc/farheap.hpp"
+#include "pc/graphics.hpp"
 #include "ui/ui.hpp"
 
 void* savebuf = nullptr;

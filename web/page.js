@@ -1,5 +1,5 @@
 // The page's side of the browser edition: starts the program (trendal.js,
-// built from the same sources as the native program with platform/web.cpp
+// built from the same sources as the native program with host/web.cpp
 // as its front end), feeds it the page's key events and the key pad's taps,
 // shows its screen on the canvas at a whole multiple of its picture, sounds
 // its beep, offers its PNG files as downloads, keeps its series in the
@@ -12,7 +12,7 @@
 //
 // Each start of the program is a fresh instance of the compiled module; a
 // second instance that runs no program checks series files and writes the
-// results (the program's own --fit and --fit --json code, platform/web.cpp).
+// results (the program's own --fit and --fit --json code, host/web.cpp).
 //
 // For tests and scripts, window.trendal.state is "waiting" while the program
 // waits for a key with none pending, "running" while it works and "ended"
@@ -24,7 +24,7 @@
 
 (function () {
   // KeyboardEvent.code -> USB HID usage of the keyboard page (= the SDL
-  // scancode number), which platform/keymap.cpp turns into BIOS key words.
+  // scancode number), which host/keymap.cpp turns into BIOS key words.
   // prettier-ignore
   const USAGE = {
     KeyA: 4, KeyB: 5, KeyC: 6, KeyD: 7, KeyE: 8, KeyF: 9, KeyG: 10, KeyH: 11, KeyI: 12, KeyJ: 13,
@@ -47,7 +47,7 @@
   // Keys the browser keeps: full screen, its tools, and lone shift keys.
   const BROWSERKEYS = new Set(["F11", "F12", "ShiftLeft", "ShiftRight", "ControlLeft", "ControlRight",
                                "MetaLeft", "MetaRight"]);
-  // Shift state bits, as platform/web.cpp reads them.
+  // Shift state bits, as host/web.cpp reads them.
   const SHIFT = 1, CTRL = 2, ALT = 4, NUMLOCK = 8, CAPSLOCK = 16, REPEAT = 32;
   const KEYDOWN = 1, KEYUP = 2, SCREENSHOT = 3;
   // The key pad's keys that are not a letter or a digit: the key pressed and its shift state.

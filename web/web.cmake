@@ -1,4 +1,4 @@
-# The browser edition: the program with the page front end (platform/web.cpp)
+# The browser edition: the program with the page front end (host/web.cpp)
 # in place of the window, compiled to WebAssembly by emscripten into
 # trendal.js and trendal.wasm, and the site (index.html, style.css, page.js,
 # the web app manifest, the icon and the service worker sw.js) beside them in
@@ -26,13 +26,18 @@ file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/hostinclude)
 file(CREATE_LINK ${TRENDAL_CLI11_DIR}/CLI ${CMAKE_BINARY_DIR}/hostinclude/CLI SYMBOLIC)
 file(CREATE_LINK ${TRENDAL_JSON_DIR}/nlohmann ${CMAKE_BINARY_DIR}/hostinclude/nlohmann SYMBOLIC)
 
-file(GLOB WEB_SOURCES CONFIGURE_DEPENDS
-  app/*.cpp ui/*.cpp series/*.cpp approx/*.cpp print/*.cpp platform/*.cpp)
-list(REMOVE_ITEM WEB_SOURCES ${CMAKE_SOURCE_DIR}/platform/window.cpp ${CMAKE_SOURCE_DIR}/platform/pngfile.cpp
-  ${CMAKE_SOURCE_DIR}/app/main.cpp)
-add_executable(trendal ${WEB_SOURCES} ${CMAKE_BINARY_DIR}/fontdata.cpp)
-target_include_directories(trendal PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/web/shim ${CMAKE_BINARY_DIR}/hostinclude)
-target_compile_definitions(trendal PRIVATE TRENDAL_VERSION="${PROJECT_VERSION}")
+# The same layers as the native build; the host has the page front end
+# (host/web.cpp, which holds main) in place of the window and libpng.
+trendal_programlayers()
+trendal_layer(host FOLDERS host EXCLUDE host/main.cpp host/window.cpp host/pngfile.cpp host/web.cpp
+  LINKS trendal_app)
+target_include_directories(trendal_host PUBLIC ${CMAKE_SOURCE_DIR}/web/shim ${CMAKE_BINARY_DIR}/hostinclude)
+target_compile_definitions(trendal_host PRIVATE TRENDAL_VERSION="${PROJECT_VERSION}")
+foreach(layer pc display widgets app host)
+  target_compile_options(trendal_${layer} PRIVATE -O2 -fexceptions)
+endforeach()
+add_executable(trendal host/web.cpp)
+target_link_libraries(trendal PRIVATE trendal_host)
 target_compile_options(trendal PRIVATE -O2 -fexceptions)
 set(TRENDAL_SITE ${CMAKE_BINARY_DIR}/../site CACHE PATH "where the site is assembled")
 target_link_options(trendal PRIVATE

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/adapter.hpp"
-#include "platform/graphics.hpp"
+#include "pc/adapter.hpp"
+#include "pc/graphics.hpp"
 
 extern const uint8_t fontbitmap[256][8];
 extern const int8_t strokebounds[2][95][2];

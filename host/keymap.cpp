@@ -3,13 +3,13 @@
 // then hands out the words an 84-key keyboard knows: the gray keys' E0 is
 // dropped, keypad Enter and slash become their main-block words, and the
 // enhanced-only words (scan code above 0x84, or the F0 marker) are skipped.
-#include "platform/keymap.hpp"
+#include "host/keymap.hpp"
 
 #include <SDL_scancode.h>
 
 #include <cctype>
 
-#include "platform/keyscript.hpp"
+#include "host/keyscript.hpp"
 
 namespace {
 

@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.hpp"
-#include "platform/printerhost.hpp"
+#include "host/host.hpp"
+#include "host/printpage.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The headless front end.
 #pragma once
-#include "platform/host.hpp"
+#include "host/host.hpp"
 
 struct headlessfrontend : frontend {
   bool waitkey() override;

@@ -1,7 +1,7 @@
 // Screenshots: the framebuffer as an 8-bit indexed PNG whose palette index is
 // the stored colour number, with the pixel aspect of a 4:3 monitor.
-#include "platform/adapter.hpp"
-#include "platform/host.hpp"
+#include "host/host.hpp"
+#include "pc/adapter.hpp"
 
 monocolour monochrome = monocolour::white;
 

@@ -3,7 +3,7 @@
 // files offered as downloads. It stands where the window does (openwindow,
 // closewindow), so the option handling and the program are the same; the
 // web build links this file instead of window.cpp, pngfile.cpp and
-// app/main.cpp.
+// host/main.cpp.
 //
 // The page's side (web/page.js) queues raw key events: the key's USB HID
 // usage (the SDL scancode number) and the shift state. They become key words
@@ -35,13 +35,13 @@
 #include <vector>
 
 #include "approx/approx.hpp"
-#include "platform/adapter.hpp"
-#include "platform/convert.hpp"
-#include "platform/host.hpp"
-#include "platform/keymap.hpp"
-#include "platform/keyscript.hpp"
-#include "platform/printerhost.hpp"
-#include "platform/seriesfile.hpp"
+#include "host/host.hpp"
+#include "host/keymap.hpp"
+#include "host/keyscript.hpp"
+#include "host/printdevice.hpp"
+#include "host/seriesfile.hpp"
+#include "pc/adapter.hpp"
+#include "pc/convert.hpp"
 
 // The calls into the page. The first three suspend the run until the page's
 // promise settles: a key event, the end of a delay, the page's next turn.

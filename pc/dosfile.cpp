@@ -7,7 +7,7 @@
 // beside the executable's bin directory (an installation moved, or made with
 // another prefix), then the directory of the executable itself (the build
 // tree keeps a copy beside the program).
-#include "platform/dosfile.hpp"
+#include "pc/dosfile.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // The display profile and the screen layout, fixed once at start-up, and the
 // mapping from chart values to pixels.
-#include "app/app.hpp"
-#include "platform/graphics.hpp"
+#include "display/display.hpp"
+#include "pc/graphics.hpp"
 
 // clang-format off
 int16_t colordisplay = 1;

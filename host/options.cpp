@@ -1,4 +1,4 @@
-// The command line: chooses how the platform is provided (adapter, front end,
+// The command line: chooses how the PC is provided (adapter, front end,
 // keys, printer, heap) and the work beyond the program (--fit, --series,
 // --screenshot), then runs the program.
 #include <CLI/CLI.hpp>
@@ -11,13 +11,13 @@
 #include <map>
 
 #include "app/app.hpp"
-#include "platform/convert.hpp"
-#include "platform/extended.hpp"
-#include "platform/headless.hpp"
-#include "platform/host.hpp"
-#include "platform/keyscript.hpp"
-#include "platform/printerhost.hpp"
-#include "platform/seriesfile.hpp"
+#include "host/headless.hpp"
+#include "host/host.hpp"
+#include "host/keyscript.hpp"
+#include "host/printdevice.hpp"
+#include "host/seriesfile.hpp"
+#include "pc/convert.hpp"
+#include "pc/extended.hpp"
 
 #ifndef TRENDAL_VERSION
 #define TRENDAL_VERSION "dev"
@@ -181,6 +181,7 @@ int hostmain(int argc, char** argv) {
   detectedadapter = adapters.at(adapter);
   monochrome = monos.at(mono);
   setheaplimit(heap);
+  installprinter();
   if (!printer.empty()) setprinterpath(printer);
   if (!printcommand.empty()) setprintcommand(printcommand);
 

@@ -1,6 +1,6 @@
 // The headless front end: no window, keys only from the script typed ahead.
 // When the program waits for a key and the script is used up, the run ends.
-#include "platform/headless.hpp"
+#include "host/headless.hpp"
 
 bool headlessfrontend::waitkey() { return false; }
 void headlessfrontend::pollkeys() {}

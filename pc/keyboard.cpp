@@ -3,9 +3,9 @@
 // none the run ends.
 #include <deque>
 
-#include "platform/host.hpp"
-#include "platform/keyboard.hpp"
-#include "platform/printerhost.hpp"
+#include "pc/keyboard.hpp"
+#include "pc/machine.hpp"
+#include "pc/printer.hpp"
 
 static std::deque<uint16_t> keys;
 static int16_t pendingscan = -1;  // second half of an extended key for getch

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/keyscript.hpp"
+#include "host/keyscript.hpp"
 
 // Scan codes of the printable keys: unshifted and shifted character per key.
 struct printablekey {

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "platform/host.hpp"
+#include "host/host.hpp"
 
 bool writepngfile(const std::string& path, const pngimage& image) {
   FILE* f = std::fopen(path.c_str(), "wb");

@@ -1,4 +1,4 @@
-// The printer port.
+// The printer port: the BIOS status call and the standard printer device.
 #pragma once
 #include <cstdint>
 
@@ -14,3 +14,7 @@ int16_t biosprint(int16_t cmd, int16_t abyte, int16_t port);
 void prnopen();
 void prnputc(uint8_t byte);
 void prnclose();
+// Sends the bytes of the running job gathered so far; the keyboard poll
+// calls it, as the job polls at the end of every line. May end the run
+// (runended) while the device holds the program.
+void prnflush();

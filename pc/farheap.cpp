@@ -2,8 +2,8 @@
 #include <cstdlib>
 #include <unordered_map>
 
-#include "platform/farheap.hpp"
-#include "platform/host.hpp"
+#include "pc/farheap.hpp"
+#include "pc/machine.hpp"
 
 static int64_t limit = -1;
 static int64_t used = 0;

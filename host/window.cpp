@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/adapter.hpp"
-#include "platform/host.hpp"
-#include "platform/keymap.hpp"
+#include "host/host.hpp"
+#include "host/keymap.hpp"
+#include "pc/adapter.hpp"
 
 namespace {
 

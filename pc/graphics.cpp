@@ -11,8 +11,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/adapter.hpp"
-#include "platform/graphics.hpp"
+#include "pc/adapter.hpp"
+#include "pc/graphics.hpp"
 
 framebuffer screen;
 drawstate gstate;

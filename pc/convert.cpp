@@ -3,7 +3,7 @@
 // holds; what follows is ignored. Hexadecimal, "inf" and "nan" forms are not
 // numbers here, so no NaN or infinity can come out: a decimal exponent beyond
 // the double range gives the largest finite double of the sign.
-#include "platform/convert.hpp"
+#include "pc/convert.hpp"
 
 #include <locale.h>
 #include <stdlib.h>

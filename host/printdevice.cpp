@@ -1,12 +1,11 @@
-// The printer port: the BIOS status of the standard printer device and the
-// job's byte stream to it, untranslated. The bytes of each print line or band
-// go out in one write(2): they are gathered and flushed before every keyboard
+// The devices behind the printer port: a byte vector (tests), a command
+// started for each job, a .png/.pdf page (printpage.cpp), or a file or
+// device path opened for appending; their readiness rules and the status
+// they report. The bytes of each print line or band go out in one write(2): they are gathered and flushed before every keyboard
 // poll (the job polls after each line) and at the end of the job, so what
 // the printer receives is the same, in few transfers.
 //
-// The device is a byte vector (tests), a command started for each job, a
-// .png/.pdf page (printpage.cpp), or a file or device path opened for
-// appending. Write faults never stop a job: results are ignored, and SIGPIPE
+// Write faults never stop a job: results are ignored, and SIGPIPE
 // is ignored once a job writes to anything that can lose its reader. A
 // printer that is not ready says why in one line on standard error.
 //
@@ -33,16 +32,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.hpp"
-#include "platform/printer.hpp"
-#include "platform/printerhost.hpp"
+#include "host/host.hpp"
+#include "host/printdevice.hpp"
+#include "host/printpage.hpp"
 
 extern char** environ;
 
 namespace {
 
 // clang-format off
-const int16_t READY     = 0x90;   // not busy, selected
 const unsigned USBMAJOR = 180;    // usblp character devices (/dev/usb/lp*)
 const char* const defaultdevices[] = { "/dev/usb/lp0", "/dev/lp0" };
 const int WAITSLICE     = 50;     // ms a blocked write or a command's end waits between front-end polls
@@ -274,44 +272,40 @@ void abandonjob() {
   job = jobkind::none;
 }
 
-}  // namespace
+// The standard printer device of the host, in the order of precedence the
+// header gives.
+struct hostprinter : printerdevice {
+  int16_t status() override;
+  void begin() override;
+  void put(uint8_t byte) override;
+  void flush() override;
+  void end() override;
+};
 
-// BIOS printer status from the parallel port's status register, as int 17h
-// builds it. The register (base + 1) holds the lines as they arrive:
-//   bit 7  BUSY, inverted by the port itself: 1 = not busy
-//   bit 6  /ACK line: 1 = idle, 0 while the printer acknowledges
-//   bit 5  PE, paper end: 1 = out of paper
-//   bit 4  SELECT: 1 = on line
-//   bit 3  /ERROR line: 1 = no error
-//   bits 2..0 not used
-// The BIOS keeps bits 7..3 and flips ACK and ERROR so that every bit it
-// reports means what it says (6 acknowledge, 3 I/O error); bit 0, time-out,
-// is only set by its own wait loop. So a ready printer (D8) reads 90.
-// LPGETSTATUS of the lp driver returns the register as it is. usblp returns
-// the USB printer class status, which has no BUSY and no ACK (bits 7 and 6
-// are 0): it is read as not busy and idle.
-int16_t biosstatus(int portstatus, bool usb) {
-  int raw = portstatus & 0xF8;
-  if (usb) raw |= 0xC0;
-  return static_cast<int16_t>(raw ^ 0x48);
-}
+hostprinter theprinter;
+
+}  // namespace
 
 void setprinterpath(const std::string& path) {
   printerpath = path;
   pathset = !path.empty();
+  installprinter();
 }
 
-void setprintcommand(const std::string& command) { commandwords = splitblanks(command); }
+void setprintcommand(const std::string& command) {
+  commandwords = splitblanks(command);
+  installprinter();
+}
 
 void setprintersink(std::vector<uint8_t>* s, int16_t status) {
   sink = s;
   sinkstatus = status;
+  installprinter();
 }
 
-int16_t biosprint(int16_t cmd, int16_t abyte, int16_t port) {
-  (void)abyte;
-  if (cmd != 2) return READY;
-  if (port != 0) return UNREACHABLE;  // only the first parallel port exists
+void installprinter() { setprinterdevice(&theprinter); }
+
+int16_t hostprinter::status() {
   if (sink != nullptr) return sinkstatus;
   if (!commandwords.empty()) {
     // Ready only when it has started; the job that follows takes it. One
@@ -333,8 +327,7 @@ int16_t biosprint(int16_t cmd, int16_t abyte, int16_t port) {
   return devicestatus(path);
 }
 
-void prnopen() {
-  if (job != jobkind::none) prnclose();
+void hostprinter::begin() {
   if (sink != nullptr) {
     job = jobkind::sink;
     return;
@@ -362,7 +355,7 @@ void prnopen() {
   jobfd = path.empty() ? -1 : open(path.c_str(), openflags(path), 0666);
 }
 
-void prnputc(uint8_t byte) {
+void hostprinter::put(uint8_t byte) {
   switch (job) {
     case jobkind::sink:
       if (sink != nullptr) sink->push_back(byte);
@@ -377,11 +370,11 @@ void prnputc(uint8_t byte) {
   }
 }
 
-void prnflush() {
+void hostprinter::flush() {
   if (job == jobkind::fd && !pending.empty()) flushpending();
 }
 
-void prnclose() {
+void hostprinter::end() {
   if (job == jobkind::none) return;
   // Left by a run that is ending (unwinding): nothing more may wait.
   if (std::uncaught_exceptions() > 0) {
@@ -389,7 +382,7 @@ void prnclose() {
     return;
   }
   try {
-    prnflush();
+    flush();
     if (job == jobkind::page) pageend();
     closejobfd();
     waitchild();

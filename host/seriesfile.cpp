@@ -5,7 +5,7 @@
 // number rounded to double, then stored as single, and refused when that
 // single lies outside 0..10. A file is read whole before the series store is
 // touched, so a refused file leaves the store as it was.
-#include "platform/seriesfile.hpp"
+#include "host/seriesfile.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "approx/approx.hpp"
-#include "platform/convert.hpp"
+#include "pc/convert.hpp"
 
 // clang-format off
 static const int    maxpoints  = 20;
