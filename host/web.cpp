@@ -81,7 +81,7 @@ namespace {
 enum eventkind { KEYDOWN = 1, KEYUP = 2, SCREENSHOT = 3 };
 // Shift state bits of a key event, as page.js sets them.
 constexpr int PAGESHIFT = 1, PAGECTRL = 2, PAGEALT = 4, PAGENUMLOCK = 8, PAGECAPSLOCK = 16, PAGEREPEAT = 32;
-constexpr double YIELD_MS  = 50;   // a working program gives the page a turn this often
+constexpr double YIELD_MS  = 30;   // a working program gives the page a turn this often
 constexpr size_t HANDFUL   = 16;   // script keys handed to the empty BIOS queue at a time
 const char* const SCRIPTFILE = "/page/keys";        // the page's key script, when it has one
 const char* const PRINTNAME  = "/print/job-%d.png"; // job n's sheets: job-n.png, job-n-2.png, ...

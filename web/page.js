@@ -373,26 +373,30 @@
 
   // ---- Starting the program.
 
-  // The URL's parameters; a refused one is left out and said why.
+  // The URL's parameters; a refused one is left out and said why. A refused
+  // adapter, colour or key script stops the program before it starts, as the
+  // option would; a refused series leaves it starting with no points.
   function readoptions() {
-    const params = new URLSearchParams(location.search), said = [];
+    const params = new URLSearchParams(location.search), said = { stop: [], series: "" };
     options = {};
     for (const name of ["adapter", "mono", "keys", "series"]) {
       if (!params.has(name)) continue;
-      const value = params.get(name);
-      const bad = Array.from(value).findIndex((c) => /[\u0000-\u001f\u007f-\u009f]/.test(c));
+      const value = params.get(name), chars = Array.from(value);
+      const bad = chars.findIndex((c) => /[\u0000-\u001f\u007f-\u009f]/.test(c));
+      let refusal = "";
       if (bad >= 0) {
-        const code = value.codePointAt(Array.from(value).slice(0, bad).join("").length);
+        const code = chars[bad].codePointAt(0);
         const what = code === 0 ? "NUL" : "U+" + code.toString(16).toUpperCase().padStart(4, "0");
-        said.push(`The ${name}= parameter holds a control character (${what}, character ${bad + 1}), which no key or name has.`);
+        refusal = `The ${name}= parameter holds a control character (${what}, character ${bad + 1}), which no key or name has.`;
       } else if (CHOICES[name] && !CHOICES[name].includes(value)) {
-        said.push(`The ${name}= parameter is ${quoted(value)}; it can be ${CHOICES[name].join(", ").replace(/, (\w+)$/, " or $1")}.`);
+        refusal = `The ${name}= parameter is ${quoted(value)}; it can be ${CHOICES[name].join(", ").replace(/, (\w+)$/, " or $1")}.`;
       } else if (name === "keys" && value.length > KEYSMOST) {
-        said.push(`The keys= parameter is ${count(value.length, "character", "characters")} long; ` +
-                  `the page types scripts of up to ${count(KEYSMOST, "character", "characters")}.`);
-      } else {
-        options[name] = value;
+        refusal = `The keys= parameter is ${count(value.length, "character", "characters")} long; ` +
+                  `the page types scripts of up to ${count(KEYSMOST, "character", "characters")}.`;
       }
+      if (refusal === "") options[name] = value;
+      else if (name === "series") said.series = refusal;
+      else said.stop.push(refusal);
     }
     return said;
   }
@@ -485,14 +489,15 @@
 
   async function boot() {
     const refused = readoptions();
-    if (refused.length > 0) {
+    if (refused.stop.length > 0) {
       firststart = false;
       trendal.state = "ended";
       trendal.status = 2;
-      say(refused.join(" ") + " Start again starts the program without it.");
+      say(refused.stop.join(" ") + " Start again starts the program without it.");
       again.hidden = false;
       return;
     }
+    if (refused.series) return start(null, refused.series + " The program started with no points.");
     if (options.series === undefined) return startkept("");
     let note = "";
     try {
@@ -669,6 +674,7 @@
   }
   window.addEventListener("resize", layout);
   wide.addEventListener("change", layout);
+  if (typeof ResizeObserver === "function") new ResizeObserver(layout).observe(stage);  // full screen settling, say
 
   function togglefullscreen() {
     if (document.fullscreenElement) {
