@@ -28,6 +28,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <sstream>
@@ -93,14 +94,20 @@ size_t scripttotal = 0, scriptleft = 0;  // script words in all, and not yet han
 int nextjob = 1;                         // the print job whose sheets the printer path names
 
 // A stored value as the shortest decimal that the series file reads back
-// (decimaltodouble, then rounded to single) to the same single.
+// (decimaltodouble, then rounded to single) to the same single: in fixed
+// notation (10, 3.5, 0.0001), or in exponent form where that is shorter.
 std::string valuetext(float v) {
-  char buffer[40];
-  for (int digits = 1; digits <= 17; ++digits) {
-    std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(v));
-    if (static_cast<float>(decimaltodouble(buffer)) == v) break;
+  const auto readsback = [v](const char* text) { return static_cast<float>(decimaltodouble(text)) == v; };
+  char fixed[96], exponent[40];
+  for (int decimals = 0; decimals <= 60; ++decimals) {
+    std::snprintf(fixed, sizeof fixed, "%.*f", decimals, static_cast<double>(v));
+    if (readsback(fixed)) break;
   }
-  return buffer;
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(exponent, sizeof exponent, "%.*e", digits - 1, static_cast<double>(v));
+    if (readsback(exponent)) break;
+  }
+  return readsback(fixed) && std::strlen(fixed) <= std::strlen(exponent) ? fixed : exponent;
 }
 
 // The series store as a series file.

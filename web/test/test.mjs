@@ -638,7 +638,12 @@ for (const adapter of ADAPTERS) {
     await page.keyboard.down("Alt");
     await page.keyboard.press("Enter");
     await page.keyboard.up("Alt");
-    await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 }).catch(() => {});
+    // the picture settles at its full-screen size by the next frames
+    await page.waitForFunction(() => {
+      const c = document.getElementById("screen"), aw = c.width === 720 ? 720 : 640;
+      const k = Math.floor(Math.min(innerWidth / aw, innerHeight / ((aw * 3) / 4)));
+      return document.fullscreenElement !== null && c.getBoundingClientRect().width === k * aw;
+    }, { timeout: 5000 }).catch(() => {});
     const p = await page.evaluate(() => {
       const c = document.getElementById("screen").getBoundingClientRect();
       return { full: document.fullscreenElement ? document.fullscreenElement.id : null, x: c.x, y: c.y, w: c.width, h: c.height,
@@ -816,26 +821,28 @@ for (const adapter of ADAPTERS) {
   check(/^trendal-series-\d+\.txt$/.test(typed.name) && JSON.stringify(typed.text.split("\n").filter((l) => l && !l.startsWith("#"))) === JSON.stringify(["1 2", "3.5 5", "6 4"]),
         `saved typed series ${typed.name}: ${JSON.stringify(typed.text)}`);
   check(await clipboard("#copy") === execFileSync(native, ["--fit", typed.file]).toString(), "copied results of the typed series");
-  // a series of many digits, opened as a file: the saved file gives the same numbers to the last digit
-  for (const k of [3, 4]) {
-    const source = path.join(scratch, `random${k}.txt`);
+  // series of many digits and of odd values, opened as files: the saved file gives the same numbers to the last digit
+  fs.writeFileSync(path.join(scratch, "odd.txt"), "10 0.1\n1e-30 9.9999999\n7.1234567 1e-45\n0.30000001 2.5e-7\n");
+  for (const k of ["random3", "random4", "odd"]) {
+    const source = path.join(scratch, `${k}.txt`);
     const starts = await page.evaluate(() => trendal.starts);
     await (await page.$("#file")).uploadFile(source);
     await page.waitForFunction((n) => trendal.starts > n, { timeout: 20000 }, starts);
     await settle();
     const fittext = execFileSync(native, ["--fit", source]).toString(), fitjson = execFileSync(native, ["--fit", source, "--json"]).toString();
     const saved = await savedfile("#save");
-    check(execFileSync(native, ["--fit", saved.file, "--json"]).toString() === fitjson, `random ${k}: the saved series fits as the opened file`);
-    check(await clipboard("#copy") === fittext, `random ${k}: Copy results gives the --fit text`);
-    check(await page.evaluate(() => document.getElementById("resultstext").textContent) === fittext, `random ${k}: the results shown as text`);
-    check(await clipboard("#copyjson") === fitjson, `random ${k}: Copy JSON gives the --fit --json document`);
+    check(execFileSync(native, ["--fit", saved.file, "--json"]).toString() === fitjson, `${k}: the saved series fits as the opened file`);
+    check(await clipboard("#copy") === fittext, `${k}: Copy results gives the --fit text`);
+    check(await page.evaluate(() => document.getElementById("resultstext").textContent) === fittext, `${k}: the results shown as text`);
+    check(await clipboard("#copyjson") === fitjson, `${k}: Copy JSON gives the --fit --json document`);
     const txt = await savedfile("#download"), json = await savedfile("#downloadjson");
-    check(/^trendal-results-\d+\.txt$/.test(txt.name) && txt.text === fittext, `random ${k}: results download ${txt.name}`);
-    check(/^trendal-results-\d+\.json$/.test(json.name) && json.text === fitjson, `random ${k}: JSON download ${json.name}`);
+    check(/^trendal-results-\d+\.txt$/.test(txt.name) && txt.text === fittext, `${k}: results download ${txt.name}`);
+    check(/^trendal-results-\d+\.json$/.test(json.name) && json.text === fitjson, `${k}: JSON download ${json.name}`);
   }
   // with no points there is nothing to save or copy, and the page says so
+  const starts = await page.evaluate(() => trendal.starts);
   await page.click("#empty");
-  await page.waitForFunction(() => trendal.starts === 4, { timeout: 20000 });
+  await page.waitForFunction((k) => trendal.starts > k, { timeout: 20000 }, starts);
   await settle();
   const n = await page.evaluate(() => trendal.downloads.length);
   await page.click("#save");
