@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Makes the Debian package (scripts/package.sh) and checks it without touching
-# the system: its fields and dependencies, the files and their modes in a
-# temporary unpacked copy, lintian, desktop-file-validate, appstreamcli, the
-# man page, and the unpacked program run headless from an empty folder, which
-# must find its help and draw what the build's own program draws.
+# Makes the source and binary packages (scripts/package.sh, dpkg-buildpackage
+# with the test suite) and checks them without touching the system: the
+# source package holds the tree and nothing else, the binary package's fields
+# and dependencies, its files (the list the package has had from the start)
+# and their modes in a temporary unpacked copy, lintian on the .dsc, .changes
+# and .deb (no errors, no warnings), desktop-file-validate, appstreamcli
+# --pedantic, the man page, and the unpacked program run headless from an
+# empty folder, which must find its help and draw what the build's own
+# program draws.
 #
 # With --install (for throwaway machines such as CI, as root) it also installs
 # the package with dpkg -i, runs trendal from /tmp, reads `man trendal`,
@@ -19,10 +23,14 @@ ok() { echo "package-test: ok: $*"; }
 bash scripts/setup.sh --package-test
 bash scripts/package.sh
 version="$(sed -n 's/^project(trendal VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)"
+[ "$(dpkg-parsechangelog -S Version)" = "$version" ] ||
+  fail "debian/changelog is at $(dpkg-parsechangelog -S Version), CMakeLists.txt at $version"
 arch="$(dpkg --print-architecture)"
 deb="build/trendal_${version}_${arch}.deb"
-[ -f "$deb" ] || fail "$deb was not made"
-ok "$deb ($(stat -c %s "$deb") bytes)"
+dsc="build-deb/trendal_${version}.dsc"
+changes="build-deb/trendal_${version}_${arch}.changes"
+for f in "$deb" "$dsc" "$changes"; do [ -f "$f" ] || fail "$f was not made"; done
+ok "$deb ($(stat -c %s "$deb") bytes), $dsc, $changes"
 
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
@@ -37,6 +45,20 @@ echo "Depends: $depends"
 case "$depends" in *-dev*) fail "a -dev package among the dependencies" ;; esac
 root="$tmp/root"
 dpkg-deb -x "$deb" "$root"
+
+# The source package: native, and its tarball holds the tree as git has it
+# (dpkg-source leaves out .gitignore), no build folder or other litter.
+grep -qx 'Format: 3.0 (native)' "$dsc" || fail "$dsc is not 3.0 (native)"
+tarball="build-deb/trendal_${version}.tar.xz"
+tar -tJf "$tarball" | sed -n "s#^trendal-$version/##p" | grep -v '/$' | grep -v '^$' | sort >"$tmp/source.txt"
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files --cached --others --exclude-standard | grep -vx .gitignore | sort >"$tmp/tree.txt"
+  diff "$tmp/tree.txt" "$tmp/source.txt" >"$tmp/source.diff" || { cat "$tmp/source.diff"; fail "the source package is not the tree"; }
+  ok "source package: 3.0 (native), the $(wc -l <"$tmp/source.txt") files of the tree"
+else
+  grep -qE '^(build|build-[^/]*|obj-[^/]*)/' "$tmp/source.txt" && fail "a build folder in the source package"
+  ok "source package: 3.0 (native), $(wc -l <"$tmp/source.txt") files, no build folder"
+fi
 bin="$root/usr/bin/trendal"
 for lib in $(objdump -p "$bin" | awk '$1 == "NEEDED" { print $2 }'); do
   path="$(ldd "$bin" | awk -v l="$lib" '$1 == l { print $3 }')"
@@ -49,15 +71,24 @@ done
 ok "dependencies: run-time libraries only, one for each library loaded"
 
 # Files where Debian wants them, owned by root, 0755 directories and
-# programs, 0644 data.
+# programs, 0644 data: the files the package has had from the start, the
+# metainfo named by the AppStream id of debian/control, and their folders,
+# no more.
+appid="$(sed -n 's/^X-Appstream-Id: *//p' debian/control)"
+metainfo="$root/usr/share/metainfo/$appid.metainfo.xml"
 expected=(usr/bin/trendal usr/share/trendal/trendal.hlp usr/share/man/man1/trendal.1.gz
           usr/share/applications/trendal.desktop usr/share/icons/hicolor/scalable/apps/trendal.svg
-          usr/share/doc/trendal/copyright usr/share/doc/trendal/changelog.gz)
+          usr/share/doc/trendal/copyright usr/share/doc/trendal/changelog.gz
+          "usr/share/metainfo/$appid.metainfo.xml")
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("usr/share/icons/hicolor/${size}x${size}/apps/trendal.png")
 done
 for f in "${expected[@]}"; do [ -f "$root/$f" ] || fail "/$f missing"; done
-metainfo="$(ls "$root"/usr/share/metainfo/*.metainfo.xml)"
+for f in "${expected[@]}"; do
+  while [ "$f" != . ]; do echo "$f"; f="$(dirname "$f")"; done
+done | sort -u >"$tmp/expected.txt"
+dpkg-deb -c "$deb" | awk '{ print $6 }' | sed -e 's#^\./##' -e 's#/$##' | grep -v '^$' | sort >"$tmp/files.txt"
+diff "$tmp/expected.txt" "$tmp/files.txt" >"$tmp/files.diff" || { cat "$tmp/files.diff"; fail "the package's files are not the expected ones"; }
 dpkg-deb -c "$deb" | awk '$2 != "root/root" { exit 1 }' || fail "a file not owned by root"
 bad="$(cd "$root" && find . \( -type d ! -perm 0755 \) -o \( -type f ! -path ./usr/bin/trendal ! -perm 0644 \))"
 [ -z "$bad" ] || fail "wrong modes: $bad"
@@ -66,7 +97,7 @@ for size in 16 22 24 32 48 64 128 256; do
   file "$root/usr/share/icons/hicolor/${size}x${size}/apps/trendal.png" | grep -q "PNG image data, $size x $size," ||
     fail "the ${size}x${size} icon"
 done
-ok "${#expected[@]} files and the metainfo in place, modes 0755/0644, owner root"
+ok "the ${#expected[@]} files and their folders, no more, modes 0755/0644, owner root"
 
 # The binary: stripped, no RPATH, and looking for its help under /usr.
 readelf -S "$bin" | grep -q '\.symtab' && fail "the program is not stripped"
@@ -81,18 +112,30 @@ for f in usr/share/man/man1/trendal.1.gz usr/share/doc/trendal/changelog.gz; do
 done
 ok "man page and changelog compressed without name or time stamp"
 
+# lintian on the source package, the upload and the binary package, with
+# every tag shown: no error and no warning may stand; the info and pedantic
+# tags left are printed.
 out="$tmp/lintian.txt"
-lintian --fail-on error "$deb" >"$out" 2>&1 || { cat "$out"; fail "lintian reports errors"; }
-grep -v 'running with root privileges' "$out" || true
-ok "lintian: no errors ($(grep -c '^W:' "$out" || true) warnings)"
+lintian --fail-on error,warning --display-info --pedantic "$dsc" "$changes" "$deb" >"$out" 2>&1 ||
+  { cat "$out"; fail "lintian reports errors or warnings"; }
+grep -v 'running with root privileges' "$out" | sort -u || true
+ok "lintian: no errors, no warnings ($(grep -c '^[IP]:' "$out" || true) info and pedantic tags)"
 
 desktop="$root/usr/share/applications/trendal.desktop"
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
 grep -qx 'Icon=trendal' "$desktop" || fail "the desktop entry names no icon trendal"
-appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
+appstreamcli validate --pedantic --no-net --explain "$metainfo" >"$tmp/appstream.txt" 2>&1 ||
+  { cat "$tmp/appstream.txt"; fail "appstreamcli validate"; }
+grep -q '^[EWIP]:' "$tmp/appstream.txt" && { cat "$tmp/appstream.txt"; fail "appstreamcli validate --pedantic is not clean"; }
+grep -q "<id>$appid</id>" "$metainfo" || fail "the metainfo's id is not $appid"
 grep -q '<launchable type="desktop-id">trendal.desktop</launchable>' "$metainfo" || fail "launchable"
-grep -q '<screenshot type="default">' "$metainfo" || fail "no screenshot in the metainfo"
-ok "desktop entry and AppStream metadata valid"
+grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metainfo names no MIT project licence"
+# No placeholder address where the field can be left out: the home page and
+# the screenshot are given only when they are real.
+grep -q 'example\.org' "$metainfo" && fail "a placeholder address in the metainfo"
+dpkg-deb -f "$deb" Homepage | grep -q 'example\.org' && fail "a placeholder home page"
+grep -q '^License: MIT$' "$root/usr/share/doc/trendal/copyright" || fail "the copyright file names no MIT licence"
+ok "desktop entry valid, AppStream metadata clean with --pedantic, licence MIT, no placeholder address"
 
 MANWIDTH=80 man -l "$root/usr/share/man/man1/trendal.1.gz" >"$tmp/man.txt" 2>"$tmp/man.err" || fail "man -l"
 [ ! -s "$tmp/man.err" ] || { cat "$tmp/man.err"; fail "man -l warns"; }
@@ -172,7 +215,9 @@ case "$status" in "" | *not-installed) ;; *) fail "trendal is still '$status' af
 left=""
 while IFS= read -r f; do
   [ -e "$f" ] || continue
-  # Directories shared with other packages (/usr/share/icons/...) stay.
+  # The root ("/.", the archive's "./") and directories shared with other
+  # packages (/usr/share/icons/...) stay.
+  [ "$f" = /. ] && continue
   [ -d "$f" ] && [ -n "$(dpkg -S "$f" 2>/dev/null)" ] && continue
   left+=" $f"
 done <<<"$files"

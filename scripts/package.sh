@@ -1,23 +1,43 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds TRENDAL in Release for /usr with Debian's
-# build flags and makes the Debian package build/trendal_<version>_<arch>.deb
-# (CPack; dependencies found by dpkg-shlibdeps). Beside it goes
-# build/trendal-screenshot.png, the screenshot the AppStream metadata names.
+# Installs what is missing and makes TRENDAL's Debian packages as a
+# distribution does, with dpkg-buildpackage -us -uc (debian/), from a clean
+# copy of the tree in build-deb/trendal-<version>/: the source package
+# (build-deb/trendal_<version>.dsc and .tar.xz) and the binary package, whose
+# build runs the test suite first (not with DEB_BUILD_OPTIONS=nocheck). The
+# binary package is copied to build/trendal_<version>_<arch>.deb; beside it
+# goes build/trendal-screenshot.png, the fitted sample on a VGA screen drawn
+# by the packaged program, for publishing with it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# nocheck also drops the test-only build dependencies (the nocheck profile).
+case " ${DEB_BUILD_OPTIONS:-} " in
+  *" nocheck "*) export DEB_BUILD_PROFILES="${DEB_BUILD_PROFILES:+$DEB_BUILD_PROFILES }nocheck" ;;
+esac
 bash scripts/setup.sh --package
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cppflags="$(dpkg-buildflags --get CPPFLAGS)"
-cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DCMAKE_C_FLAGS="$cppflags $(dpkg-buildflags --get CFLAGS)" \
-  -DCMAKE_CXX_FLAGS="$cppflags $(dpkg-buildflags --get CXXFLAGS)" \
-  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-  -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
-cmake --build build-release -j"$(nproc)"
-rm -f build-release/trendal_*.deb
-(cd build-release && cpack -G DEB)
-mkdir -p build
-deb="$(ls build-release/trendal_*.deb)"
+version="$(dpkg-parsechangelog -S Version)"
+arch="$(dpkg --print-architecture)"
+out=build-deb
+src="$out/trendal-$version"
+rm -rf "$out"
+mkdir -p "$src" build
+
+# The tree as git sees it (tracked files and new ones it does not ignore);
+# outside git, the tree without its build folders.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files -z --cached --others --exclude-standard |
+    tar --null -T - --ignore-failed-read -cf - | tar -C "$src" -xf -
+else
+  tar --exclude=./build --exclude='./build-*' --exclude=./web/test/node_modules -cf - . |
+    tar -C "$src" -xf -
+fi
+
+(cd "$src" && dpkg-buildpackage -us -uc -j"$(nproc)")
+
+deb="$out/trendal_${version}_${arch}.deb"
 cp "$deb" build/
-./build-release/trendal --headless --keys "e s d Esc o Esc" --screenshot build/trendal-screenshot.png
+root="$(mktemp -d)"
+trap 'rm -rf "$root"' EXIT
+dpkg-deb -x "$deb" "$root"
+"$root/usr/bin/trendal" --headless --keys "e s d Esc o Esc" --screenshot build/trendal-screenshot.png
+echo "Source package: $out/trendal_${version}.dsc"
 echo "Package: build/${deb##*/}"

@@ -9,12 +9,15 @@ packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev libcairo2-dev 
 if [ "${1:-}" = "--test" ]; then
   packages+=(libgtest-dev libbenchmark-dev xvfb xdotool netpbm poppler-utils)
 fi
-# --package: what scripts/package.sh needs; --package-test: also what checks the package.
+# --package: what scripts/package.sh needs (dpkg-buildpackage, and below the
+# Build-Depends of debian/control); --package-test: also what checks the package.
+package=no
 if [ "${1:-}" = "--package" ] || [ "${1:-}" = "--package-test" ]; then
-  packages+=(dpkg-dev file librsvg2-bin)
+  package=yes
+  packages+=(dpkg-dev)
 fi
 if [ "${1:-}" = "--package-test" ]; then
-  packages+=(lintian desktop-file-utils appstream man-db)
+  packages+=(file lintian desktop-file-utils appstream man-db)
 fi
 # The browser edition (scripts/web.sh); its tests drive a browser (scripts/web-test.sh).
 if [ "${1:-}" = "--web" ] || [ "${1:-}" = "--web-test" ]; then
@@ -33,10 +36,22 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+updated=no
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
   $sudo apt-get update -qq
+  updated=yes
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# The source package's own Build-Depends, exactly as debian/control lists
+# them (without the test-only ones when DEB_BUILD_PROFILES has nocheck).
+if [ "$package" = yes ]; then
+  tree="$(cd "$(dirname "$0")/.." && pwd)"
+  if ! dpkg-checkbuilddeps "$tree/debian/control" 2>/dev/null; then
+    echo "Installing the Build-Depends of debian/control"
+    [ "$updated" = yes ] || $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get build-dep -y -qq --no-install-recommends "$tree"
+  fi
 fi

@@ -291,6 +291,12 @@ TEST(Hardcopy, NothingPrintsUnlessTheStatusIsExactly0x90) {
       {"a script without #!", -1, file, noshebang + " -x", "print command " + noshebang + " -x: Exec format error"},
       {"a #! naming a missing interpreter", -1, file, nointerpreter, "print command " + nointerpreter + nofile},
   };
+  // The missing program is looked for on folders anyone may search: one on
+  // the caller's PATH that cannot be searched (another user's home, as in a
+  // build under su) would make posix_spawnp say "Permission denied".
+  const char* callerpath = std::getenv("PATH");
+  const std::string savedpath = callerpath != nullptr ? callerpath : "";
+  setenv("PATH", "/usr/bin:/bin", 1);
   start(adapterkind::vga);
   drawnoise(0);
   const std::vector<uint8_t> screenbefore = screen.pixels;
@@ -315,6 +321,7 @@ TEST(Hardcopy, NothingPrintsUnlessTheStatusIsExactly0x90) {
   }
   setprintcommand("");
   setprinterpath("");
+  if (callerpath != nullptr) setenv("PATH", savedpath.c_str(), 1); else unsetenv("PATH");
   for (const std::string& f : {noshebang, nointerpreter}) unlink(f.c_str());
   rmdir(dir);
 }
