@@ -30,7 +30,9 @@ const [site, native, source] = process.argv.slice(2).filter((a) => a !== "--figu
 const fixtures = path.join(source, "tests", "data");
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "trendal-web-"));
 
-// ---- PNG files: a small decoder for the 8-bit grey and indexed files both builds write.
+// ---- PNG files: a small decoder for the 8-bit grey and indexed files both
+// builds write (px: one byte a pixel), and for the browser's own screenshots
+// of the page, 8-bit RGB or RGBA (rgb: 0xRRGGBB a pixel).
 function decodepng(bytes) {
   const b = Buffer.from(bytes);
   let at = 8, w = 0, h = 0, type = 0, palette = [], phys = null;
@@ -49,49 +51,15 @@ function decodepng(bytes) {
     } else if (kind === "IDAT") idat.push(data);
     at += 12 + len;
   }
-  if (type !== 0 && type !== 3) throw new Error("colour type " + type);
-  const raw = zlib.inflateSync(Buffer.concat(idat)), px = new Uint8Array(w * h);
+  const bpp = { 0: 1, 3: 1, 2: 3, 6: 4 }[type];
+  if (bpp === undefined) throw new Error("colour type " + type);
+  const stride = w * bpp, raw = zlib.inflateSync(Buffer.concat(idat)), out = new Uint8Array(stride * h);
   for (let y = 0; y < h; ++y) {
-    const f = raw[y * (w + 1)], row = raw.subarray(y * (w + 1) + 1, (y + 1) * (w + 1));
-    for (let x = 0; x < w; ++x) {
-      const a = x > 0 ? px[y * w + x - 1] : 0, up = y > 0 ? px[(y - 1) * w + x] : 0;
-      const c = x > 0 && y > 0 ? px[(y - 1) * w + x - 1] : 0;
-      let p = row[x];
-      if (f === 1) p += a;
-      else if (f === 2) p += up;
-      else if (f === 3) p += (a + up) >> 1;
-      else if (f === 4) {
-        const q = a + up - c, pa = Math.abs(q - a), pb = Math.abs(q - up), pc = Math.abs(q - c);
-        p += pa <= pb && pa <= pc ? a : pb <= pc ? up : c;
-      }
-      px[y * w + x] = p & 255;
-    }
-  }
-  return { w, h, type, palette, phys, px };
-}
-
-// The browser's screenshot of the page (8-bit RGB or RGBA) as 0xRRGGBB pixels.
-function decodescreenshot(bytes) {
-  const b = Buffer.from(bytes);
-  let at = 8, w = 0, h = 0, type = 0;
-  const idat = [];
-  while (at < b.length) {
-    const len = b.readUInt32BE(at), kind = b.toString("latin1", at + 4, at + 8), data = b.subarray(at + 8, at + 8 + len);
-    if (kind === "IHDR") {
-      w = data.readUInt32BE(0);
-      h = data.readUInt32BE(4);
-      type = data[9];
-    } else if (kind === "IDAT") idat.push(data);
-    at += 12 + len;
-  }
-  const bpp = type === 6 ? 4 : 3, stride = w * bpp;
-  const raw = zlib.inflateSync(Buffer.concat(idat)), out = new Uint8Array(stride * h), rgb = new Uint32Array(w * h);
-  for (let y = 0; y < h; ++y) {
-    const f = raw[y * (stride + 1)];
+    const f = raw[y * (stride + 1)], row = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
     for (let x = 0; x < stride; ++x) {
       const a = x >= bpp ? out[y * stride + x - bpp] : 0, up = y > 0 ? out[(y - 1) * stride + x] : 0;
       const c = x >= bpp && y > 0 ? out[(y - 1) * stride + x - bpp] : 0;
-      let p = raw[y * (stride + 1) + 1 + x];
+      let p = row[x];
       if (f === 1) p += a;
       else if (f === 2) p += up;
       else if (f === 3) p += (a + up) >> 1;
@@ -102,8 +70,10 @@ function decodescreenshot(bytes) {
       out[y * stride + x] = p & 255;
     }
   }
+  if (bpp === 1) return { w, h, type, palette, phys, px: out };
+  const rgb = new Uint32Array(w * h);
   for (let i = 0; i < w * h; ++i) rgb[i] = (out[i * bpp] << 16) | (out[i * bpp + 1] << 8) | out[i * bpp + 2];
-  return { w, h, rgb };
+  return { w, h, type, phys, rgb };
 }
 
 function nativeshot(adapter, keys, more = []) {
@@ -614,7 +584,7 @@ for (const adapter of ADAPTERS) {
       check(Math.abs(p.w - w) < 0.01 && Math.abs(p.h - (w * 3) / 4) < 0.01,
             `${width}x${height} ${adapter}: picture ${p.w}x${p.h} in ${p.room}, wanted ${k} x ${p.aw}`);
       if (adapter === "vga" && k === 2) {
-        const shot = decodescreenshot(await page.screenshot({ clip: { x: p.x, y: p.y, width: p.w, height: p.h } }));
+        const shot = decodepng(await page.screenshot({ clip: { x: p.x, y: p.y, width: p.w, height: p.h } }));
         const c = await canvaspixels();
         let wrong = 0;
         for (let y = 0; y < shot.h; ++y)
