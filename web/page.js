@@ -597,15 +597,15 @@
       }
       return;
     }
-    if (current === null || trendal.state === "ended") return;
-    const usage = USAGE[e.code];
-    if (usage === undefined || BROWSERKEYS.has(e.code)) return;
-    if (e.code === "ArrowUp" && e.ctrlKey && !e.altKey && !e.shiftKey && !document.fullscreenElement) {
+    if (e.code === "ArrowUp" && e.ctrlKey && !e.altKey && !e.shiftKey && !e.metaKey && !document.fullscreenElement) {
       e.preventDefault();
       const control = firstcontrol();
       if (control) control.focus();
       return;
     }
+    if (current === null || trendal.state === "ended") return;
+    const usage = USAGE[e.code];
+    if (usage === undefined || BROWSERKEYS.has(e.code)) return;
     if (e.altKey && (e.code === "Enter" || e.code === "NumpadEnter")) {  // full screen, as in the window
       e.preventDefault();
       if (!e.repeat) togglefullscreen();
