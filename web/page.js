@@ -240,7 +240,7 @@
       m.FS.writeFile("/check.txt", bytes);
       if (m.ccall("pageloadseries", "number", ["string"], ["/check.txt"]) === 0)
         return { points: m.ccall("pagepoints", "number", [], []) };
-      const said = /^\/check\.txt:(\d+): (.*)$/.exec(toolerr.join(" "));
+      const said = /^(?:trendal: )?\/check\.txt:(\d+): (.*)$/.exec(toolerr.join(" "));
       return said ? { line: Number(said[1]), what: said[2] } : { line: 0, what: toolerr.join(" ") };
     });
   }
