@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -528,14 +529,20 @@ bool appendshortest(std::string& out, real x) {
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
   out.append(buffer, static_cast<size_t>(result.ptr - buffer));
 #else
-  // A standard library without floating-point to_chars (the browser build's):
-  // the fewest significant digits that read back, in %g form.
-  for (int digits = 1;; digits++) {
-    std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(x));
+  // A standard library without floating-point to_chars (the browser build's)
+  // writes what to_chars writes: the fewest significant digits that read
+  // back, in fixed or exponent form, whichever is shorter (fixed on a tie):
+  // 10, 0.1, 2.5e-07.
+  int digits = 1;
+  for (;; digits++) {
+    std::snprintf(buffer, sizeof buffer, "%.*e", digits - 1, static_cast<double>(x));
     const real back = sizeof(real) == sizeof(float) ? std::strtof(buffer, nullptr) : std::strtod(buffer, nullptr);
     if (back == x || digits >= 17) break;
   }
-  out += buffer;
+  const std::string exponent = buffer;
+  const int power = std::atoi(std::strchr(buffer, 'e') + 1);
+  std::snprintf(buffer, sizeof buffer, "%.*f", std::max(0, digits - 1 - power), static_cast<double>(x));
+  out += std::strlen(buffer) <= exponent.size() ? std::string(buffer) : exponent;
 #endif
   return true;
 }

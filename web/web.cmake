@@ -1,7 +1,8 @@
 # The browser edition: the program with the page front end (host/web.cpp)
 # in place of the window, compiled to WebAssembly by emscripten into
-# trendal.js and trendal.wasm, and the site (index.html, page.js) beside them
-# in site/. Configured by scripts/web.sh:
+# trendal.js and trendal.wasm, and the site (index.html, style.css, page.js,
+# the web app manifest, the icon and the service worker sw.js) beside them in
+# site/. Configured by scripts/web.sh:
 #   emcmake cmake -S . -B build-web/wasm
 # fontgen runs on the build machine (it reads the Debian font files with
 # zlib): cmake/fontgen.cmake builds it there, as for a cross build.
@@ -34,14 +35,34 @@ target_link_options(trendal PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sMODULARIZE=1 -sEXPORT_NAME=createtrendal -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sTOTAL_STACK=1048576
-  -sEXPORTED_RUNTIME_METHODS=FS
+  -sEXPORTED_RUNTIME_METHODS=FS,ccall
   "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/share/trendal.hlp@/trendal.hlp")
 set_target_properties(trendal PROPERTIES
   SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${TRENDAL_SITE}
   LINK_DEPENDS ${CMAKE_SOURCE_DIR}/share/trendal.hlp)
-# The page itself: written by hand, copied as it stands.
-foreach(f index.html page.js)
-  add_custom_command(TARGET trendal POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${f} ${TRENDAL_SITE}/${f})
+# The page itself: written by hand, copied as it stands, with the icon; the
+# service worker gets the version of the site's files (web/site.cmake), so
+# that a site that changed replaces what a browser keeps of the old one.
+set(TRENDAL_SITE_FILES)
+foreach(f index.html style.css page.js manifest.json)
+  add_custom_command(OUTPUT ${TRENDAL_SITE}/${f}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${f} ${TRENDAL_SITE}/${f}
+    DEPENDS ${CMAKE_SOURCE_DIR}/web/${f})
+  list(APPEND TRENDAL_SITE_FILES ${TRENDAL_SITE}/${f})
 endforeach()
+add_custom_command(OUTPUT ${TRENDAL_SITE}/icon.svg
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/share/icons/trendal.svg ${TRENDAL_SITE}/icon.svg
+  DEPENDS ${CMAKE_SOURCE_DIR}/share/icons/trendal.svg)
+list(APPEND TRENDAL_SITE_FILES ${TRENDAL_SITE}/icon.svg)
+# The site carries the program's fonts too: their terms (the Hershey fonts'
+# acknowledgement among them) travel with it, with the licence.
+add_custom_command(OUTPUT ${TRENDAL_SITE}/copyright.txt
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/debian/copyright ${TRENDAL_SITE}/copyright.txt
+  DEPENDS ${CMAKE_SOURCE_DIR}/debian/copyright)
+list(APPEND TRENDAL_SITE_FILES ${TRENDAL_SITE}/copyright.txt)
+add_custom_command(OUTPUT ${TRENDAL_SITE}/sw.js
+  COMMAND ${CMAKE_COMMAND} -DSITE=${TRENDAL_SITE} -DWORKER=${CMAKE_SOURCE_DIR}/web/sw.js
+          -P ${CMAKE_SOURCE_DIR}/web/site.cmake
+  DEPENDS ${TRENDAL_SITE_FILES} trendal ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/web/site.cmake)
+add_custom_target(site ALL DEPENDS ${TRENDAL_SITE}/sw.js)

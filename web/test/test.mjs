@@ -1,14 +1,22 @@
 // Browser tests of the web page: headless Chromium (Debian's, found on PATH)
 // driven through the DevTools protocol. Every screen the page shows must be
 // the screen the native program draws for the same keys, pixel for pixel,
-// whether the keys come in the URL or as real key presses; a series= file
-// must fit as --series does; a printed page must be the native page.
+// whether the keys come in the URL, as real key presses or as taps on the
+// key pad of a phone; a series= file must fit as --series does; a printed
+// page must be the native page; a saved series and the results as text must
+// be what the native program reads and writes. Then the page as a web
+// application: the picture's size, full screen, the series kept over a
+// reload, a refused file, the page's own controls by keyboard, messages in
+// the page's words, download names, a long key script, the service worker
+// (a visit with the server stopped), the Content-Security-Policy and what
+// assistive technology finds.
 //
 //   node test.mjs SITE_DIR NATIVE_TRENDAL SOURCE_DIR [--figures]
 //
-// The page's weight and its requests (none outside its origin) are checked;
-// with --figures it also measures, and prints without judging, the time to
-// its first key wait and the main thread's load while it waits.
+// The page's weight and its requests (none outside its origin, the service
+// worker's included) are checked; with --figures it also measures, and
+// prints without judging, the time to its first key wait and the main
+// thread's load while it waits.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
@@ -22,7 +30,9 @@ const [site, native, source] = process.argv.slice(2).filter((a) => a !== "--figu
 const fixtures = path.join(source, "tests", "data");
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "trendal-web-"));
 
-// ---- PNG files: a small decoder for the 8-bit grey and indexed files both builds write.
+// ---- PNG files: a small decoder for the 8-bit grey and indexed files both
+// builds write (px: one byte a pixel), and for the browser's own screenshots
+// of the page, 8-bit RGB or RGBA (rgb: 0xRRGGBB a pixel).
 function decodepng(bytes) {
   const b = Buffer.from(bytes);
   let at = 8, w = 0, h = 0, type = 0, palette = [], phys = null;
@@ -41,13 +51,14 @@ function decodepng(bytes) {
     } else if (kind === "IDAT") idat.push(data);
     at += 12 + len;
   }
-  if (type !== 0 && type !== 3) throw new Error("colour type " + type);
-  const raw = zlib.inflateSync(Buffer.concat(idat)), px = new Uint8Array(w * h);
+  const bpp = { 0: 1, 3: 1, 2: 3, 6: 4 }[type];
+  if (bpp === undefined) throw new Error("colour type " + type);
+  const stride = w * bpp, raw = zlib.inflateSync(Buffer.concat(idat)), out = new Uint8Array(stride * h);
   for (let y = 0; y < h; ++y) {
-    const f = raw[y * (w + 1)], row = raw.subarray(y * (w + 1) + 1, (y + 1) * (w + 1));
-    for (let x = 0; x < w; ++x) {
-      const a = x > 0 ? px[y * w + x - 1] : 0, up = y > 0 ? px[(y - 1) * w + x] : 0;
-      const c = x > 0 && y > 0 ? px[(y - 1) * w + x - 1] : 0;
+    const f = raw[y * (stride + 1)], row = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= bpp ? out[y * stride + x - bpp] : 0, up = y > 0 ? out[(y - 1) * stride + x] : 0;
+      const c = x >= bpp && y > 0 ? out[(y - 1) * stride + x - bpp] : 0;
       let p = row[x];
       if (f === 1) p += a;
       else if (f === 2) p += up;
@@ -56,10 +67,13 @@ function decodepng(bytes) {
         const q = a + up - c, pa = Math.abs(q - a), pb = Math.abs(q - up), pc = Math.abs(q - c);
         p += pa <= pb && pa <= pc ? a : pb <= pc ? up : c;
       }
-      px[y * w + x] = p & 255;
+      out[y * stride + x] = p & 255;
     }
   }
-  return { w, h, type, palette, phys, px };
+  if (bpp === 1) return { w, h, type, palette, phys, px: out };
+  const rgb = new Uint32Array(w * h);
+  for (let i = 0; i < w * h; ++i) rgb[i] = (out[i * bpp] << 16) | (out[i * bpp + 1] << 8) | out[i * bpp + 2];
+  return { w, h, type, phys, rgb };
 }
 
 function nativeshot(adapter, keys, more = []) {
@@ -70,8 +84,12 @@ function nativeshot(adapter, keys, more = []) {
 }
 
 // ---- The site and the fixtures, served from one origin.
-const TYPES = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".txt": "text/plain" };
-const server = http.createServer((req, res) => {
+const TYPES = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".txt": "text/plain",
+                ".css": "text/css", ".json": "application/json", ".svg": "image/svg+xml" };
+const served = [];  // paths the server was asked for
+// Long key scripts make long addresses: the server takes request lines of some megabytes.
+const server = http.createServer({ maxHeaderSize: 4 << 20 }, (req, res) => {
+  served.push(req.url);
   const url = new URL(req.url, "http://localhost");
   let file = url.pathname === "/" ? "/index.html" : decodeURIComponent(url.pathname);
   let root = site;
@@ -90,14 +108,26 @@ const server = http.createServer((req, res) => {
   fs.createReadStream(full).pipe(res);
 });
 await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-const origin = "http://127.0.0.1:" + server.address().port;
+const port = server.address().port;
+const origin = "http://127.0.0.1:" + port;
+async function stopserver() {
+  await new Promise((resolve) => {
+    server.close(resolve);
+    server.closeAllConnections();
+  });
+}
+async function startserver() {
+  await new Promise((resolve) => server.listen(port, "127.0.0.1", resolve));
+}
 
 const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
               "--disable-component-update", "--disable-sync", "--mute-audio", "--disable-dev-shm-usage"];
 if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+const DESKTOP = { width: 1280, height: 800 };
 const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM || "chromium-not-found",
   headless: true,
+  defaultViewport: DESKTOP,
   userDataDir: fs.mkdtempSync(path.join(scratch, "profile-")),
   args,
 });
@@ -106,6 +136,29 @@ const cdp = await page.createCDPSession();
 const requests = [];
 page.on("request", (r) => requests.push(r.url()));
 page.on("pageerror", (e) => console.log("page error: " + e.message));
+// The service worker's own requests (what it fetches into its cache).
+browser.on("targetcreated", async (target) => {
+  if (target.type() !== "service_worker") return;
+  const session = await target.createCDPSession();
+  session.on("Network.requestWillBeSent", (e) => requests.push(e.request.url));
+  await session.send("Network.enable");
+});
+// Every message the page shows, and every breach of its Content-Security-Policy.
+const messages = [], violations = [];
+page.on("console", (m) => {
+  const text = m.text();
+  if (text.startsWith("trendal message: ")) messages.push(text.slice(17));
+  if (text.startsWith("trendal csp: ")) violations.push(text.slice(13));
+});
+await page.evaluateOnNewDocument(() => {
+  document.addEventListener("securitypolicyviolation", (e) => console.log(`trendal csp: ${e.violatedDirective} ${e.blockedURI}`));
+  document.addEventListener("DOMContentLoaded", () => {
+    const m = document.getElementById("message");
+    if (m) new MutationObserver(() => { if (m.textContent) console.log("trendal message: " + m.textContent); })
+      .observe(m, { childList: true, characterData: true, subtree: true });
+  });
+});
+const downloadnames = [];  // every file the page offered, over the whole run
 
 let failures = 0, checks = 0;
 function check(ok, what) {
@@ -116,9 +169,21 @@ function check(ok, what) {
   }
 }
 
-async function open(query) {
+// Opens the page with a query; the series a test before kept in the browser is forgotten first.
+async function open(query, { keep = false } = {}) {
+  if (!keep && page.url().startsWith(origin)) await page.evaluate(() => localStorage.removeItem("trendal.series"));
+  await collectdownloads();
   await page.goto(origin + "/?" + query);
   await settle();
+}
+// The names of the files offered on the page so far, before it is left.
+async function collectdownloads() {
+  if (!page.url().startsWith(origin)) return;
+  const names = await page.evaluate(() => (window.trendal ? trendal.downloads.map((d) => d.name) : []));
+  downloadnames.push(...names);
+}
+async function message() {
+  return page.evaluate(() => document.getElementById("message").textContent);
 }
 // Until the program waits for a key (or has ended) and the page has encoded its files.
 async function settle() {
@@ -255,7 +320,9 @@ for (const adapter of ADAPTERS) {
   // Ctrl-F5 takes the screenshot too, as in the window, and the program never sees it
   await presskeys("Ctrl-F5");
   const files = await page.evaluate(() => trendal.downloads.map((d) => ({ name: d.name, bytes: Array.from(d.bytes) })));
-  check(files.length === 2 && files[0].name === "trendal-0001.png" && files[1].name === "trendal-0002.png",
+  // numbered on from the screenshots of the tests before, one after the other
+  const numbers = files.map((f) => /^trendal-(\d{4})\.png$/.exec(f.name)).map((m) => (m ? Number(m[1]) : NaN));
+  check(files.length === 2 && numbers[0] > 1 && numbers[1] === numbers[0] + 1,
         "screenshot names " + files.map((f) => f.name).join(" "));
   if (files.length === 2) compareshot(decodepng(files[1].bytes), n, "herc amber About box by Ctrl-F5");
   check((await page.evaluate(() => trendal.keywords.length)) === 0, "Ctrl-F5 reaches the program");
@@ -316,28 +383,52 @@ for (const adapter of ADAPTERS) {
   comparecanvas(await canvaspixels(), nativeshot("vga", keys), "vga, field after beeps");
 }
 
-// What the options refuse ends the run before anything starts, with the
-// message the native program gives (a series file's after the file's name).
+// What the page refuses is said in the page's words: the parameter or the
+// file by its own name, never an option, an internal path or a man page. A
+// refused key, adapter or control character stops the program before it
+// starts, as the native program refuses the same option (its suggestion for
+// an unknown key is the page's too); a series file that cannot be read
+// leaves the program starting with no points, and says why in the words the
+// native program uses for the same file.
 {
   fs.writeFileSync(path.join(scratch, "bad.txt"), "1 2\nx 3\n");
-  const rows = [
-    { name: "refused series file", query: "series=scratch/bad.txt", args: ["--series", path.join(scratch, "bad.txt")], from: "bad.txt" },
-    { name: "unknown key token",   query: "keys=e+Foo",             args: ["--keys", "e Foo"],                         from: "" },
-    { name: "unknown adapter",     query: "adapter=cga",            args: ["--adapter", "cga"],                        from: "" },
-  ];
-  for (const r of rows) {
-    let said = "";
+  const nativesays = (args) => {
     try {
-      execFileSync(native, ["--headless", ...r.args], { stdio: "pipe" });
+      execFileSync(native, ["--headless", ...args], { stdio: "pipe" });
     } catch (e) {
-      said = e.stderr.toString().trim().split("\n")[0];
+      return e.stderr.toString().trim().split("\n")[0];
     }
+    return "";
+  };
+  const badsaid = nativesays(["--series", path.join(scratch, "bad.txt")]);
+  const foosaid = /\(did you mean "[^"]+"\?\)/.exec(nativesays(["--keys", "e Foo"]));
+  check(foosaid !== null, "the native program suggests a key for Foo");
+  // clang-format off
+  const rows = [
+    { name: "refused series file", query: "series=scratch/bad.txt", state: "waiting", words: ["bad.txt", "line 2", badsaid.slice(badsaid.indexOf(":2: ") + 4), "no points"] },
+    { name: "blank series",        query: "series=%20",             state: "waiting", words: ["series= parameter is empty"] },
+    { name: "missing series",      query: "series=fixtures/nothing.txt", state: "waiting", words: ["nothing.txt", "could not be loaded", "404"] },
+    { name: "series a web page",   query: "series=./",              state: "waiting", words: ["web page"] },
+    { name: "unknown key token",   query: "keys=e+Foo",             state: "ended",   words: ["keys= parameter", "\"Foo\"", foosaid ? foosaid[0] : "?"] },
+    { name: "unknown adapter",     query: "adapter=cga",            state: "ended",   words: ["adapter= parameter", "\"cga\"", "vga, ega or herc"] },
+    { name: "NUL in keys",         query: "keys=a%00b",             state: "ended",   words: ["keys= parameter", "control character (NUL, character 2)"] },
+    { name: "bell in adapter",     query: "adapter=v%07ga",         state: "ended",   words: ["adapter= parameter", "U+0007"] },
+    { name: "escape in series",    query: "series=a%1Bb",           state: "waiting", words: ["series= parameter", "U+001B"] },
+  ];
+  // clang-format on
+  for (const r of rows) {
     await open(r.query);
-    const shown = await page.evaluate(() => [trendal.state, trendal.status, document.getElementById("message").textContent]);
-    const tail = said.slice(said.indexOf(r.from));
-    check(shown[0] === "ended" && shown[1] === 2 && tail.length > 8 && shown[2].includes(tail),
-          `${r.name}: ${JSON.stringify(shown)}, native "${said}"`);
+    const shown = await page.evaluate(() => [trendal.state, trendal.status, trendal.keywords.length, document.getElementById("message").textContent]);
+    const wanted = r.state === "ended" ? ["ended", 2] : ["waiting", null];
+    check(shown[0] === wanted[0] && shown[1] === wanted[1] && shown[2] === 0 && r.words.every((w) => w.length > 2 && shown[3].includes(w)),
+          `${r.name}: ${JSON.stringify(shown)}, wanted ${JSON.stringify(wanted)} and ${JSON.stringify(r.words)}`);
+    if (r.state === "waiting") comparecanvas(await canvaspixels(), nativeshot("vga", ""), `${r.name}: the program started with no points`);
   }
+  // Start again after a refused key script starts the program without it.
+  await open("keys=a%00b");
+  await page.click("#again");
+  await settle();
+  check(await page.evaluate(() => trendal.state === "waiting" && trendal.status === null), "started again after a refused script");
 }
 
 // Random series of up to 20 points with many digits: the fits' digits and
@@ -378,17 +469,31 @@ for (const adapter of ADAPTERS) {
   comparecanvas(await canvaspixels(), fitted, "ega, dropped series file fitting run");
 }
 
-// The quit answered yes ends the program; the page says so and starts again.
+// The quit answered yes ends the program; the page says so and starts
+// again, without typing the keys= script again and with its exit status
+// forgotten.
 {
   await open("keys=Esc+t");
-  check(await page.evaluate(() => trendal.state) === "ended", "Esc t ends the run");
+  check(await page.evaluate(() => trendal.state === "ended" && trendal.status === 0), "Esc t ends the run");
   check(await page.evaluate(() => !document.getElementById("again").hidden), "the page offers to start again");
   await page.click("#again");
   await settle();
+  const after = await page.evaluate(() => [trendal.state, trendal.status, trendal.keywords.length]);
+  check(JSON.stringify(after) === JSON.stringify(["waiting", null, 0]), "started again: " + JSON.stringify(after));
   comparecanvas(await canvaspixels(), nativeshot("vga", ""), "started again");
+  // a file opened later starts with that file, not with the script's sample
+  await open("keys=e+s+d+Esc+Esc");
+  await (await page.$("#file")).uploadFile(path.join(scratch, "random0.txt"));
+  await page.waitForFunction(() => trendal.starts === 2, { timeout: 20000 });
+  await settle();
+  comparecanvas(await canvaspixels(), nativeshot("vga", "", ["--series", path.join(scratch, "random0.txt")]),
+                "opened file after a keys= script");
 }
 
-// The printed page: the A4 job of the sample series, as the native .png page.
+// The printed page: the A4 job of the sample series, as the native .png
+// page. Every job's sheets are named by the job and the sheet, the jobs
+// numbered on over the runs of the page: a job typed ahead, one typed on the
+// page, and one after the program started again.
 {
   const printed = path.join(scratch, "page.png");
   execFileSync(native, ["--headless", "--series", path.join(fixtures, "sample.txt"), "--keys", "p 1",
@@ -396,20 +501,460 @@ for (const adapter of ADAPTERS) {
   const files = [printed];
   for (let k = 2; fs.existsSync(printed.replace(/\.png$/, `-${k}.png`)); ++k) files.push(printed.replace(/\.png$/, `-${k}.png`));
   await open("series=fixtures/sample.txt&keys=p+1");
+  await presskeys("p 1 Esc t");
+  await page.click("#again");
+  await settle();
+  await presskeys("p 1");
   const got = await page.evaluate(() => trendal.downloads.map((d) => ({ name: d.name, bytes: Array.from(d.bytes) })));
-  check(got.length === files.length, `printed ${got.length} pages, native ${files.length}`);
-  for (let k = 0; k < Math.min(got.length, files.length); ++k) {
-    check(got[k].name === `trendal-page-${k + 1}.png`, "page name " + got[k].name);
-    const a = decodepng(got[k].bytes), b = decodepng(fs.readFileSync(files[k]));
+  check(got.length === 3 * files.length, `printed ${got.length} sheets in three jobs, native ${files.length} a job`);
+  const first = /^trendal-job-(\d+)-sheet-1\.png$/.exec(got.length > 0 ? got[0].name : "");
+  check(first !== null, "first sheet's name " + (got.length > 0 ? got[0].name : "none"));
+  for (let i = 0; i < got.length; ++i) {
+    const job = Math.floor(i / files.length), k = i % files.length;
+    const want = `trendal-job-${(first ? Number(first[1]) : 0) + job}-sheet-${k + 1}.png`;
+    check(got[i].name === want, `sheet ${i + 1} named ${got[i].name}, wanted ${want}`);
+    const a = decodepng(got[i].bytes), b = decodepng(fs.readFileSync(files[k]));
     let wrong = 0, ink = 0;
-    for (let i = 0; i < b.px.length; ++i) {
-      if (a.px[i] !== b.px[i]) ++wrong;
-      if (b.px[i] < 128) ++ink;
+    for (let j = 0; j < b.px.length; ++j) {
+      if (a.px[j] !== b.px[j]) ++wrong;
+      if (b.px[j] < 128) ++ink;
     }
     check(a.w === b.w && a.h === b.h && a.type === 0 && JSON.stringify(a.phys) === JSON.stringify(b.phys),
-          `page ${k + 1}: ${a.w}x${a.h} type ${a.type} pHYs ${a.phys}, native ${b.w}x${b.h} pHYs ${b.phys}`);
-    check(wrong === 0 && ink > 1000, `page ${k + 1}: ${wrong} pixels differ (${ink} inked)`);
+          `sheet ${i + 1}: ${a.w}x${a.h} type ${a.type} pHYs ${a.phys}, native ${b.w}x${b.h} pHYs ${b.phys}`);
+    check(wrong === 0 && ink > 1000, `sheet ${i + 1}: ${wrong} pixels differ (${ink} inked)`);
   }
+}
+
+// ---- The page as a web application.
+
+// The keys typed on the page go to the program while the screen (or
+// nothing) has the focus, Tab and Enter too; Ctrl-Up, which gives the
+// program no key, takes the focus to the page's controls, where Tab and
+// Enter are the page's; Esc there gives the keys back to the screen.
+{
+  await open("");
+  const focused = () => page.evaluate(() => [document.activeElement.id || document.activeElement.tagName, trendal.keywords.length]);
+  check((await focused())[0] === "screen", "the screen has the focus at the start: " + (await focused())[0]);
+  await presskeys("Tab");
+  await page.keyboard.down("Control");
+  await page.keyboard.press("ArrowUp");
+  await page.keyboard.up("Control");
+  const first = await focused();
+  check(first[0] !== "screen" && first[1] === 1, "Ctrl-Up takes the focus to the page's controls: " + JSON.stringify(first));
+  const seen = new Set([first[0]]);
+  for (let i = 0; i < 30 && (await focused())[0] !== "padswitch"; ++i) {
+    await page.keyboard.press("Tab");
+    seen.add((await focused())[0]);
+  }
+  check(seen.has("open") && seen.has("save") && seen.has("padswitch"), "Tab goes through the page's buttons: " + [...seen].join(" "));
+  await page.keyboard.press("Enter");
+  check(await page.evaluate(() => !document.getElementById("pad").hidden &&
+                                  document.getElementById("padswitch").getAttribute("aria-pressed") === "true"),
+        "Enter on the Key pad button shows the key pad");
+  await page.keyboard.press("Escape");
+  const back = await focused();
+  check(back[0] === "screen" && back[1] === 1, "Esc on a control gives the keys back to the screen: " + JSON.stringify(back));
+  comparecanvas(await canvaspixels(), nativeshot("vga", "Tab"), "vga, only Tab reached the program");
+  await presskeys("e");
+  comparecanvas(await canvaspixels(), nativeshot("vga", "Tab e"), "vga, keys reach the program again");
+  await page.evaluate(() => localStorage.removeItem("trendal.pad"));
+}
+
+// The picture is the largest whole multiple of the adapter's 4:3 picture
+// (640 x 480, the Hercules screen's 720 x 540) that fits beside the page's
+// controls, or the largest 4:3 size where not even one does; at twice the
+// size every pixel of the screen is a 2 x 2 square of the page.
+{
+  const picture = () => page.evaluate(() => {
+    const c = document.getElementById("screen").getBoundingClientRect(), s = document.getElementById("stage");
+    const wide = matchMedia("(min-width: 700px) and (min-aspect-ratio: 1/1)").matches;
+    return { x: c.x, y: c.y, w: c.width, h: c.height, aw: document.getElementById("screen").width === 720 ? 720 : 640,
+             room: [s.clientWidth, wide ? s.clientHeight : innerHeight] };
+  });
+  // clang-format off
+  const SIZES = [[1280, 800], [1700, 1000], [2000, 1300], [1024, 1300], [600, 500]];
+  // clang-format on
+  for (const [width, height] of SIZES) {
+    await page.setViewport({ width, height });
+    for (const adapter of ADAPTERS) {
+      await open(`adapter=${adapter}`);
+      const p = await picture(), ah = (p.aw * 3) / 4;
+      const k = Math.floor(Math.min(p.room[0] / p.aw, p.room[1] / ah));
+      const w = k >= 1 ? k * p.aw : Math.min(p.room[0], (p.room[1] * 4) / 3);
+      check(Math.abs(p.w - w) < 0.01 && Math.abs(p.h - (w * 3) / 4) < 0.01,
+            `${width}x${height} ${adapter}: picture ${p.w}x${p.h} in ${p.room}, wanted ${k} x ${p.aw}`);
+      if (adapter === "vga" && k === 2) {
+        const shot = decodepng(await page.screenshot({ clip: { x: p.x, y: p.y, width: p.w, height: p.h } }));
+        const c = await canvaspixels();
+        let wrong = 0;
+        for (let y = 0; y < shot.h; ++y)
+          for (let x = 0; x < shot.w; ++x) {
+            const i = 4 * (Math.floor(y / 2) * c.w + Math.floor(x / 2));
+            if (shot.rgb[y * shot.w + x] !== ((c.rgba[i] << 16) | (c.rgba[i + 1] << 8) | c.rgba[i + 2])) ++wrong;
+          }
+        check(shot.w === 1280 && shot.h === 960 && wrong === 0, `${width}x${height}: ${wrong} page pixels are not their screen pixel's`);
+      }
+    }
+  }
+  await page.setViewport(DESKTOP);
+}
+
+// Full screen (Alt-Enter, or the Full screen button) keeps the 4:3 shape for
+// every adapter, at a whole multiple where one fits the screen.
+{
+  await page.setViewport({ width: 1500, height: 1150 });
+  for (const adapter of ADAPTERS) {
+    await open(`adapter=${adapter}`);
+    await page.keyboard.down("Alt");
+    await page.keyboard.press("Enter");
+    await page.keyboard.up("Alt");
+    // the picture settles at its full-screen size by the next frames
+    await page.waitForFunction(() => {
+      const c = document.getElementById("screen"), aw = c.width === 720 ? 720 : 640;
+      const k = Math.floor(Math.min(innerWidth / aw, innerHeight / ((aw * 3) / 4)));
+      return document.fullscreenElement !== null && c.getBoundingClientRect().width === k * aw;
+    }, { timeout: 5000 }).catch(() => {});
+    const p = await page.evaluate(() => {
+      const c = document.getElementById("screen").getBoundingClientRect();
+      return { full: document.fullscreenElement ? document.fullscreenElement.id : null, x: c.x, y: c.y, w: c.width, h: c.height,
+               sw: innerWidth, sh: innerHeight, aw: document.getElementById("screen").width === 720 ? 720 : 640 };
+    });
+    const k = Math.floor(Math.min(p.sw / p.aw, p.sh / ((p.aw * 3) / 4)));
+    check(p.full === "stage" && Math.abs(p.w * 3 - p.h * 4) < 0.01 && p.w === k * p.aw && Math.abs(p.x - (p.sw - p.w) / 2) < 1 &&
+          Math.abs(p.y - (p.sh - p.h) / 2) < 1, `${adapter} full screen: ${JSON.stringify(p)}, wanted 4:3 at ${k} x ${p.aw}`);
+    await page.keyboard.down("Alt");
+    await page.keyboard.press("Enter");
+    await page.keyboard.up("Alt");
+    await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 }).catch(() => {});
+    check(await page.evaluate(() => document.fullscreenElement === null && trendal.keywords.length === 0),
+          `${adapter}: Alt-Enter leaves full screen, and the program saw neither`);
+  }
+  await page.setViewport(DESKTOP);
+}
+
+// A whole fitting session by taps on the key pad of a phone (390 x 844,
+// touch only): the count, the values, the fit, the help, a print job and the
+// quit, each screen the native program's for the same keys. The key pad is
+// there without asking, its keys named as a key script writes them and big
+// enough for a finger; the first tap lets the beep sound.
+{
+  await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  await open("");
+  const layout = await page.evaluate(() => {
+    const c = document.getElementById("screen").getBoundingClientRect();
+    const keys = Array.from(document.querySelectorAll("#pad button"), (b) => {
+      const r = b.getBoundingClientRect();
+      return [b.dataset.key, Math.min(r.width, r.height)];
+    });
+    return { pad: !document.getElementById("pad").hidden, w: c.width, h: c.height, inner: innerWidth, keys, audio: trendal.audio };
+  });
+  check(layout.pad && layout.w === layout.inner && layout.w === 390 && Math.abs(layout.h - 292.5) < 0.01,
+        "phone: key pad shown and the picture the width of the page: " + JSON.stringify(layout).slice(0, 200));
+  check(layout.keys.length === 35 && layout.keys.every(([, size]) => size >= 44), "key pad keys of 44 pixels or more: " + JSON.stringify(layout.keys));
+  for (const [token] of layout.keys) {
+    const found = await page.$(`::-p-aria([name="${token}"][role="button"])`);
+    const key = found ? await found.evaluate((b) => b.dataset.key) : null;
+    check(key === token, `the key pad's ${token} found by its accessible name (${key})`);
+  }
+  check(layout.audio !== "running", "no sound before the first tap: " + layout.audio);
+  async function taps(keys) {
+    for (const token of keys.split(/\s+/).filter((t) => t !== "")) {
+      const waits = await page.evaluate(() => trendal.waits);
+      await (await page.$(`::-p-aria([name="${token}"][role="button"])`)).tap();
+      await page.waitForFunction((n) => (trendal.waits > n && trendal.state === "waiting") || trendal.state === "ended",
+                                 { timeout: 30000, polling: 10 }, waits);
+    }
+    await settle();
+  }
+  const fit = "e s l 3 Tab 1 Tab 2 Enter 3 . 5 Tab 5 Tab 6 Tab 4 Shift-Tab Up Down Left Right Backspace 9 Esc Esc o";
+  const help = fit + " Esc h PgDn PgUp Esc F1 PgDn";
+  const print = help + " Esc p 1";
+  await taps(fit);
+  check(await page.evaluate(() => trendal.audio) === "running", "the first tap lets the beep sound");
+  comparecanvas(await canvaspixels(), nativeshot("vga", fit), "phone, fitted by taps");
+  await taps(help.slice(fit.length));
+  comparecanvas(await canvaspixels(), nativeshot("vga", help), "phone, help by taps");
+  await taps(print.slice(help.length));
+  comparecanvas(await canvaspixels(), nativeshot("vga", print, ["--printer", path.join(scratch, "unused.png")]), "phone, printed by taps");
+  const printed = path.join(scratch, "tapped.png");
+  execFileSync(native, ["--headless", "--keys", print, "--printer", printed], { cwd: scratch });
+  const sheet = await page.evaluate(() => trendal.downloads.map((d) => ({ name: d.name, bytes: Array.from(d.bytes) })).pop());
+  const a = decodepng(sheet.bytes), b = decodepng(fs.readFileSync(printed));
+  check(a.w === b.w && a.h === b.h && a.px.every((v, i) => v === b.px[i]), `phone, the printed sheet ${sheet.name} is the native one`);
+  // Esc n leaves the quit question unanswered; Esc t ends. (Typed ahead,
+  // the native Esc would end the print job at once, so the native run of
+  // these last screens leaves the print job out.)
+  await taps("Esc n Esc t");
+  check(await page.evaluate(() => trendal.state === "ended" && trendal.status === 0), "phone, ended by taps");
+  comparecanvas(await canvaspixels(), nativeshot("vga", help + " Esc Esc n Esc t"), "phone, ended by taps");
+  await page.setViewport(DESKTOP);
+}
+
+// The series typed on the page is kept in the browser as it is edited and
+// is back after a reload, said so, with a way to start with no points.
+{
+  await open("");
+  await presskeys("e s d Esc Esc");
+  const kept = await page.evaluate(() => JSON.parse(localStorage.getItem("trendal.series")));
+  check(kept !== null && kept.points === 11, "the sample kept in the browser: " + JSON.stringify(kept));
+  await collectdownloads();
+  await page.reload();
+  await settle();
+  const said = await message();
+  check(said.includes("11 points") && said.includes("Start empty"), "after a reload the page says the series is back: " + said);
+  const sample = ["--series", path.join(fixtures, "sample.txt")];
+  comparecanvas(await canvaspixels(), nativeshot("vga", "", sample), "vga, the kept series after a reload");
+  await presskeys("e o");
+  comparecanvas(await canvaspixels(), nativeshot("vga", "e o", sample), "vga, the kept series fitted after a reload");
+  await page.click("#empty");
+  await page.waitForFunction(() => trendal.starts === 2, { timeout: 20000 });
+  await settle();
+  comparecanvas(await canvaspixels(), nativeshot("vga", ""), "vga, started empty");
+  check(await page.evaluate(() => localStorage.getItem("trendal.series")) === null, "start empty forgets the kept series");
+  await collectdownloads();
+  await page.reload();
+  await settle();
+  check(await message() === "", "no series is back after starting empty: " + (await message()));
+  comparecanvas(await canvaspixels(), nativeshot("vga", ""), "vga, reload after starting empty");
+}
+
+// A refused file is said so, by its own name and in the native program's
+// words; the running program and its screen stay as they were, and so does
+// the kept series.
+{
+  await open("keys=" + encodeURIComponent("e s d Esc o"));
+  fs.writeFileSync(path.join(scratch, "commas.txt"), "1,5 2,5\n");
+  const cases = [
+    { file: path.join(scratch, "bad.txt"), line: 2 },
+    { file: path.join(scratch, "commas.txt"), line: 1, drop: true },
+  ];
+  for (const c of cases) {
+    let nativesaid = "";
+    try {
+      execFileSync(native, ["--fit", c.file], { stdio: "pipe" });
+    } catch (e) {
+      nativesaid = e.stderr.toString().trim();
+    }
+    const name = path.basename(c.file);
+    if (c.drop) {
+      await page.evaluate((text, n) => {
+        const files = new DataTransfer();
+        files.items.add(new File([text], n, { type: "text/plain" }));
+        document.getElementById("screen").dispatchEvent(new DragEvent("drop", { dataTransfer: files, bubbles: true, cancelable: true }));
+      }, fs.readFileSync(c.file, "utf8"), name);
+    } else {
+      await (await page.$("#file")).uploadFile(c.file);
+    }
+    await page.waitForFunction((n) => document.getElementById("message").textContent.includes(n), { timeout: 20000 }, name);
+    const said = await message(), what = nativesaid.slice(nativesaid.indexOf(`:${c.line}: `) + `:${c.line}: `.length);
+    check(said.includes(`${name} was not opened: line ${c.line}: ${what}`) && said.includes("goes on as it was") && what.length > 8,
+          `refused ${name}: "${said}", native "${nativesaid}"`);
+    const still = await page.evaluate(() => [trendal.starts, trendal.state, JSON.parse(localStorage.getItem("trendal.series")).points]);
+    check(JSON.stringify(still) === JSON.stringify([1, "waiting", 11]), `refused ${name}: the program goes on: ${JSON.stringify(still)}`);
+    comparecanvas(await canvaspixels(), nativeshot("vga", "e s d Esc o"), `vga, the fitted screen after refusing ${name}`);
+  }
+  await presskeys("Esc");
+  comparecanvas(await canvaspixels(), nativeshot("vga", "e s d Esc o Esc"), "vga, the program answers after the refusals");
+}
+
+// Save series gives a series file that the native program reads back to
+// the same numbers; Copy results gives the --fit text and Copy JSON the
+// --fit --json document of the current series, as the downloads do and as
+// the page shows them.
+{
+  await browser.defaultBrowserContext().overridePermissions(origin, ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
+  const savedfile = async (button) => {
+    const n = await page.evaluate(() => trendal.downloads.length);
+    await page.click(button);
+    await page.waitForFunction((k) => trendal.downloads.length > k, { timeout: 20000 }, n);
+    const d = await page.evaluate(() => { const f = trendal.downloads[trendal.downloads.length - 1]; return { name: f.name, text: new TextDecoder().decode(f.bytes) }; });
+    const file = path.join(scratch, d.name);
+    fs.writeFileSync(file, d.text);
+    return { ...d, file };
+  };
+  const clipboard = async (button) => {
+    await page.evaluate(() => {
+      document.getElementById("message").textContent = "";
+      return navigator.clipboard.writeText("");
+    });
+    await page.bringToFront();
+    await page.click(button);
+    await page.waitForFunction(() => document.getElementById("message").textContent !== "", { timeout: 20000 });
+    const said = await message();
+    check(said.includes("copied"), `${button}: ${said}`);
+    return page.evaluate(() => navigator.clipboard.readText());
+  };
+  // a typed series: the file holds the typed values
+  await open("");
+  await presskeys("e s l 3 Tab 1 Tab 2 Tab 3 . 5 Tab 5 Tab 6 Tab 4 Esc Esc");
+  const typed = await savedfile("#save");
+  check(/^trendal-series-\d+\.txt$/.test(typed.name) && JSON.stringify(typed.text.split("\n").filter((l) => l && !l.startsWith("#"))) === JSON.stringify(["1 2", "3.5 5", "6 4"]),
+        `saved typed series ${typed.name}: ${JSON.stringify(typed.text)}`);
+  check(await clipboard("#copy") === execFileSync(native, ["--fit", typed.file]).toString(), "copied results of the typed series");
+  // series of many digits and of odd values, opened as files: the saved file gives the same numbers to the last digit
+  fs.writeFileSync(path.join(scratch, "odd.txt"), "10 0.1\n1e-30 9.9999999\n7.1234567 1e-45\n0.30000001 2.5e-7\n");
+  for (const k of ["random3", "random4", "odd"]) {
+    const source = path.join(scratch, `${k}.txt`);
+    const starts = await page.evaluate(() => trendal.starts);
+    await (await page.$("#file")).uploadFile(source);
+    await page.waitForFunction((n) => trendal.starts > n, { timeout: 20000 }, starts);
+    await settle();
+    // The page's series has no file name of its own: its JSON line is the one
+    // of the series read from standard input ("file": "-").
+    const fitjsonof = (file) => execFileSync(native, ["--fit", "-", "--json"], { input: fs.readFileSync(file) }).toString();
+    const fittext = execFileSync(native, ["--fit", source]).toString(), fitjson = fitjsonof(source);
+    const saved = await savedfile("#save");
+    check(fitjsonof(saved.file) === fitjson, `${k}: the saved series fits as the opened file`);
+    check(await clipboard("#copy") === fittext, `${k}: Copy results gives the --fit text`);
+    check(await page.evaluate(() => document.getElementById("resultstext").textContent) === fittext, `${k}: the results shown as text`);
+    check(await clipboard("#copyjson") === fitjson, `${k}: Copy JSON gives the --fit - --json line`);
+    const txt = await savedfile("#download"), json = await savedfile("#downloadjson");
+    check(/^trendal-results-\d+\.txt$/.test(txt.name) && txt.text === fittext, `${k}: results download ${txt.name}`);
+    check(/^trendal-results-\d+\.json$/.test(json.name) && json.text === fitjson, `${k}: JSON download ${json.name}`);
+  }
+  // with no points there is nothing to save or copy, and the page says so
+  const starts = await page.evaluate(() => trendal.starts);
+  await page.click("#empty");
+  await page.waitForFunction((k) => trendal.starts > k, { timeout: 20000 }, starts);
+  await settle();
+  const n = await page.evaluate(() => trendal.downloads.length);
+  await page.click("#save");
+  await page.waitForFunction(() => document.getElementById("message").textContent.startsWith("No points"), { timeout: 5000 }).catch(() => {});
+  check((await message()).startsWith("No points") && (await page.evaluate(() => trendal.downloads.length)) === n, "no points to save: " + (await message()));
+}
+
+// A long key script runs without freezing the page: the page answers within
+// 100 ms while it runs, shows how far it is, and the screen at its end is
+// the native one. A script over the stated size is refused with a message.
+{
+  const unit = "e s d Esc Esc x x x x x", units = 10000;
+  const script = Array(units).fill(unit).join(" ");
+  const file = path.join(scratch, "long.keys");
+  fs.writeFileSync(file, script + "\n");
+  const nativefile = path.join(scratch, "long.png");
+  execFileSync(native, ["--headless", "--keys-file", file, "--screenshot", nativefile], { cwd: scratch });
+  await page.evaluate(() => localStorage.removeItem("trendal.series"));
+  await collectdownloads();
+  await page.evaluateOnNewDocument(() => {
+    window.longtasks = [];
+    new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) if (window.trendal && trendal.script && trendal.script[0] < trendal.script[1]) window.longtasks.push(e.duration);
+    }).observe({ type: "longtask" });
+  });
+  await page.goto(origin + "/?keys=" + script.split(" ").join("+"));
+  const answers = [], progress = new Set();
+  let shown = false;
+  for (;;) {
+    const t = performance.now();
+    const now = await page.evaluate(() => [trendal.state, trendal.script, !document.getElementById("progressbox").hidden]);
+    if (now[1] !== null && now[1][0] < now[1][1]) {
+      answers.push(performance.now() - t);
+      progress.add(now[1][0]);
+      shown = shown || now[2];
+    }
+    if (now[0] !== "running") break;
+  }
+  answers.sort((x, y) => x - y);
+  const tasks = await page.evaluate(() => window.longtasks);
+  const slowest = answers.length > 0 ? answers[Math.floor(answers.length * 0.95)] : Infinity;
+  check(answers.length >= 20 && slowest < 100 && Math.max(0, ...tasks) < 100,
+        `long script: ${answers.length} answers, 95% within ${slowest.toFixed(1)} ms, longest task ${Math.max(0, ...tasks).toFixed(1)} ms`);
+  check(progress.size >= 10 && shown, `long script: progress shown (${progress.size} steps)`);
+  check(await page.evaluate(() => trendal.state === "waiting" && trendal.script[0] === trendal.script[1] &&
+                                  document.getElementById("progressbox").hidden), "long script: typed to its end");
+  comparecanvas(await canvaspixels(), decodepng(fs.readFileSync(nativefile)), "vga, the end of a 100,000-key script");
+  await open("keys=" + "x".repeat(1000001));
+  const said = await message();
+  check(await page.evaluate(() => trendal.state === "ended" && trendal.status === 2) && said.includes("1,000,001 characters") &&
+        said.includes("1,000,000"), "a script over the size is refused: " + said.slice(0, 200));
+}
+
+// What assistive technology finds: the screen by its name, the messages in
+// a status region, the results as text; English for the page, Polish only
+// around the program's own words.
+{
+  await open("");
+  const screen = await page.$('::-p-aria([name="TRENDAL screen"][role="application"])');
+  check(screen !== null && (await screen.evaluate((e) => e.id)) === "screen", "the screen has its accessible name");
+  const status = await page.$('::-p-aria([role="status"])');
+  check(status !== null && (await status.evaluate((e) => e.id)) === "message", "the messages are a status region");
+  await page.click("#results summary");
+  const results = await page.$('::-p-aria([name="Results"])');
+  check(results !== null && (await results.evaluate((e) => e.id)) === "resultstext", "the results text has its name");
+  const langs = await page.evaluate(() => {
+    const polish = ["Tak", "Nie", "Seria pomiarowa", "Dane przykladowe", "Obliczenia", "Liczba pomiarow", "Punkty pomiarowe",
+                    "Czyszczenie ekranu", "KONIEC PRACY", "Wybierz format wydruku"];
+    const found = [], wrong = [];
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    for (let n = walker.nextNode(); n !== null; n = walker.nextNode())
+      for (const word of polish)
+        if (new RegExp("\\b" + word + "\\b").test(n.textContent)) {
+          found.push(word);
+          if (n.parentElement.closest("[lang]").lang !== "pl") wrong.push(word);
+        }
+    return { page: document.documentElement.lang, found, wrong };
+  });
+  check(langs.page === "en" && langs.found.length >= 6 && langs.wrong.length === 0, "languages: " + JSON.stringify(langs));
+}
+
+// The Content-Security-Policy: the page runs only the site's own files; an
+// inline script and a request to another origin are refused.
+{
+  await open("");
+  const html = fs.readFileSync(path.join(site, "index.html"), "utf8");
+  const policy = /<meta http-equiv="Content-Security-Policy" content="([^"]+)">/.exec(html);
+  check(policy !== null && !/'unsafe-inline'|'unsafe-eval'|\*|https?:/.test(policy[1]), "the policy: " + (policy ? policy[1] : "none"));
+  check([...html.matchAll(/<script\b[^>]*>/g)].every((m) => /\bsrc="[a-z]+\.js"/.test(m[0])) && !/\bon[a-z]+="/.test(html),
+        "no inline script or handler in index.html");
+  const before = violations.length;
+  const refused = await page.evaluate(async () => {
+    const s = document.createElement("script");
+    s.textContent = "window.inlineran = true;";
+    document.body.appendChild(s);
+    let fetched = "fetched";
+    try {
+      await fetch("http://example.invalid/elsewhere.txt");
+    } catch (e) {
+      fetched = "refused";
+    }
+    await new Promise((r) => setTimeout(r, 200));
+    return [window.inlineran === true, fetched];
+  });
+  check(!refused[0] && refused[1] === "refused", "inline script and foreign request refused: " + JSON.stringify(refused));
+  const breaches = violations.splice(before);
+  check(breaches.some((v) => v.startsWith("script-src")) && breaches.some((v) => v.startsWith("connect-src")),
+        "the policy reported both: " + JSON.stringify(breaches));
+  for (let i = requests.length - 1; i >= 0; --i) if (requests[i].startsWith("http://example.invalid/")) requests.splice(i, 1);
+}
+
+// Offline and installable: after one visit the service worker has the
+// site's files; a second visit with the server stopped loads and fits, and
+// the browser finds nothing missing to install the page as an app.
+{
+  await open("");
+  await page.evaluate(async () => { await navigator.serviceWorker.ready; });
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 20000 });
+  const installable = await cdp.send("Page.getInstallabilityErrors");
+  check(installable.installabilityErrors.length === 0, "installable: " + JSON.stringify(installable.installabilityErrors));
+  const manifest = JSON.parse(fs.readFileSync(path.join(site, "manifest.json"), "utf8"));
+  check(manifest.start_url === "./" && manifest.display === "standalone" && manifest.icons.every((i) => fs.existsSync(path.join(site, i.src))),
+        "the manifest's start, display and icons");
+  await stopserver();
+  const asked = served.length;
+  await collectdownloads();
+  await page.goto(origin + "/?adapter=ega");
+  await settle();
+  await presskeys("e s d Esc o");
+  comparecanvas(await canvaspixels(), nativeshot("ega", "e s d Esc o"), "ega, fitted on a visit with the server stopped");
+  // The licence and the fonts' terms travel with the site, offline too.
+  const terms = await page.evaluate(async () => {
+    const link = document.querySelector('#guide a[href="copyright.txt"]');
+    return link === null ? "" : (await fetch(link.href)).text();
+  });
+  check(terms.includes("License: MIT") && terms.includes("The Hershey Fonts were originally created by"),
+        "the page links the licence and the fonts' terms");
+  check(served.length === asked, "nothing asked of the stopped server");
+  await startserver();
 }
 
 // ---- Figures.
@@ -445,6 +990,16 @@ if (figuresasked) {
   await new Promise((r) => setTimeout(r, 5000));
   const b = await metric();
   figures.waitbusypercent = ((100 * (b.task - a.task)) / (b.at - a.at)).toFixed(2);
+}
+// Over the whole run: no breach of the policy, no download name twice, no
+// message in command-line words.
+await collectdownloads();
+check(violations.length === 0, "breaches of the Content-Security-Policy: " + JSON.stringify(violations.slice(0, 5)));
+{
+  const twice = downloadnames.filter((n, i) => downloadnames.indexOf(n) !== i);
+  check(downloadnames.length > 20 && twice.length === 0, `${downloadnames.length} downloads, named twice: ${twice.slice(0, 5).join(" ")}`);
+  const commandline = messages.filter((m) => /--|trendal --help|man trendal|\/(series|check|fit|print|page)\b|\.txt:\d/.test(m));
+  check(messages.length > 20 && commandline.length === 0, `${messages.length} messages, in command-line words: ${JSON.stringify(commandline.slice(0, 3))}`);
 }
 const foreign = requests.filter((u) => !u.startsWith(origin + "/") && !u.startsWith("blob:" + origin + "/"));
 figures.requests = requests.length;
