@@ -36,6 +36,7 @@
 
 #include "host/host.hpp"
 #include "host/keyscript.hpp"
+#include "host/printpage.hpp"
 
 namespace {
 
@@ -130,7 +131,7 @@ std::vector<std::string> runoptions(std::mt19937& rng, const std::string& dir, c
   switch (rng() % 5) {
     case 0: a.insert(a.end(), {"--printer", dir + "/job.prn"}); break;
     case 1: a.insert(a.end(), {"--printer", dir + "/page.png"}); break;
-    case 2: a.insert(a.end(), {"--printer", dir + "/page.pdf"}); break;
+    case 2: a.insert(a.end(), {"--printer", dir + (pagesupported("page.pdf") ? "/page.pdf" : "/page.png")}); break;
     case 3: a.insert(a.end(), {"--print-command", "wc -c"}); break;
     default: a.insert(a.end(), {"--printer", dir + "/missing/printer"}); break;
   }

@@ -272,7 +272,7 @@ int hostmain(int argc, char** argv) {
   monochrome = monos.at(mono);
   setheaplimit(heap);
   installprinter();
-  if (!printer.empty()) setprinterpath(printer);
+  if (!printer.empty() && !setprinterpath(printer)) return 2;
   if (!printcommand.empty()) setprintcommand(printcommand);
 
   headlessfrontend quiet;

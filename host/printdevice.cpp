@@ -291,10 +291,15 @@ hostprinter theprinter;
 
 }  // namespace
 
-void setprinterpath(const std::string& path) {
+bool setprinterpath(const std::string& path) {
+  if (!pagesupported(path)) {
+    complain("printer " + path, "this build has no PDF pages (built without cairo): use a .png page");
+    return false;
+  }
   printerpath = path;
   pathset = !path.empty();
   installprinter();
+  return true;
 }
 
 void setprintcommand(const std::string& command) {

@@ -17,7 +17,9 @@
 
 #include "pc/machine.hpp"
 
-void setprinterpath(const std::string& path);
+// False, with one line on standard error and nothing changed, for a .pdf
+// page in a build without PDF pages.
+bool setprinterpath(const std::string& path);
 void setprintcommand(const std::string& command);  // "" returns to the path
 // Bytes of every job are appended to *sink (null: back to command or path).
 void setprintersink(std::vector<uint8_t>* sink, int16_t status = 0x90);

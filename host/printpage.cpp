@@ -27,8 +27,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -36,6 +38,7 @@
 
 #include "host/host.hpp"
 #include "host/printpage.hpp"
+#include "pc/convert.hpp"
 
 namespace {
 
@@ -105,7 +108,7 @@ const char* const CAIROLIBRARY = "libcairo.so.2";
 #define CAIROCALLS(X) \
   X(create) X(destroy) X(line_to) X(move_to) X(pdf_surface_create_for_stream) X(scale) X(set_line_cap) \
   X(set_line_width) X(set_source_rgba) X(show_page) X(status_to_string) X(stroke) X(surface_destroy) \
-  X(surface_finish) X(surface_status) X(translate)
+  X(surface_finish) X(surface_status) X(translate) X(pdf_surface_set_metadata)
 // clang-format on
 struct cairocalls {
 #define CAIROFIELD(name) decltype(&cairo_##name) name = nullptr;
@@ -281,6 +284,35 @@ void flushdots() {
   pending = 0;
 }
 
+// The creation date of the document: cairo stamps the time of the run,
+// unless SOURCE_DATE_EPOCH (seconds since 1970, as reproducible builds set
+// it) gives the date, so that one job gives the same bytes every time. A
+// value that is no such count is said and left aside.
+void pdfdate() {
+  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+  if (epoch == nullptr) return;
+  char* end = nullptr;
+  errno = 0;
+  const long long count = std::strtoll(epoch, &end, 10);
+  if (!std::isdigit(static_cast<unsigned char>(*epoch)) || *end != '\0' || errno != 0 || count > 253402300799LL) {
+    std::fprintf(stderr, "trendal: SOURCE_DATE_EPOCH is not a count of seconds up to the year 9999: %s; the PDF gets "
+                 "today's date\n", escapedtext(epoch).c_str());
+    return;
+  }
+  // The calendar of <chrono>, not time_t, which has 32 bits on some machines.
+  using namespace std::chrono;
+  const sys_seconds when{seconds{count}};
+  const sys_days day = floor<days>(when);
+  const year_month_day date{day};
+  const hh_mm_ss<seconds> time{when - day};
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                static_cast<int>(time.seconds().count()));
+  cairo.pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, text);
+}
+
 // The job's file, in the first free name of the page path's series; a job
 // whose file cannot be made is lost (said once), its dots drawn nowhere.
 void pdfopen() {
@@ -301,6 +333,7 @@ void pdfopen() {
   }
   pdferror = 0;
   surface = cairo.pdf_surface_create_for_stream(pdfwrite, nullptr, PAPERWIDTH * 72.0, PAPERHEIGHT * 72.0);
+  pdfdate();
   cr = cairo.create(surface);
   cairo.scale(cr, 72.0, 72.0);  // user space in inches
   cairo.translate(cr, PAGELEFT, PAGETOP);
@@ -339,7 +372,8 @@ void pdfclose(bool lastpage) {
 
 bool pdfready(std::string& why) { return loadcairo(why); }
 #else
-// Without cairo a .pdf path gets PNG pages too.
+// Without cairo a .pdf path is refused by setprinterpath (pagesupported);
+// one that reaches a job all the same gets PNG sheets.
 const bool PDFPAGES = false;
 void flushdots() {}
 void pdfopen() {}
@@ -503,6 +537,11 @@ bool ispagepath(const std::string& path) {
   std::string tail = path.substr(path.size() - 4);
   for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return tail == ".png" || tail == ".pdf";
+}
+
+bool pagesupported(const std::string& path) {
+  const bool pdfpath = ispagepath(path) && std::tolower(static_cast<unsigned char>(path[path.size() - 2])) == 'd';
+  return PDFPAGES || !pdfpath;
 }
 
 bool pagesready(const std::string& path, std::string& why) {

@@ -20,6 +20,9 @@ bool ispagepath(const std::string& path);
 // Whether pages of the path can be made: a .pdf page loads cairo first
 // (false, with the reason in why, when it cannot be loaded).
 bool pagesready(const std::string& path, std::string& why);
+// False for a .pdf page in a build without PDF pages (-DTRENDAL_PDF=OFF, no
+// cairo, and the browser edition); true for every other path.
+bool pagesupported(const std::string& path);
 
 // clang-format off
 // Geometry of the emulated page, in inches. Dots are centred on a grid whose

@@ -2,7 +2,8 @@
 # Installs what a fresh Debian machine lacks to build TRENDAL (and, with
 # --test, to run its tests; with --package, to make the Debian package;
 # --web and --web-test for the browser edition; --fuzz to build the fuzz
-# targets; --bench for bench/batch.sh). Only missing packages are installed.
+# targets; --bench for bench/batch.sh; --cross ARCH... the cross compilers
+# and qemu-user for scripts/cross-test.sh). Only missing packages are installed.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev libcairo2-dev zlib1g-dev
           console-setup-linux hershey-fonts-data libcli11-dev nlohmann-json3-dev)
@@ -36,6 +37,22 @@ fi
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-dev)  # libFuzzer and the sanitizers of clang
 fi
+# --cross ARCH...: a cross compiler for each processor (its C library comes
+# with it, under /usr/<triplet>) and qemu-user to run what it makes. The
+# target's own libraries are no packages of this machine: cross-test.sh
+# unpacks them into a folder of the build.
+if [ "${1:-}" = "--cross" ]; then
+  packages+=(qemu-user)
+  for arch in "${@:2}"; do
+    case "$arch" in
+      aarch64) packages+=(g++-aarch64-linux-gnu) ;;
+      armhf) packages+=(g++-arm-linux-gnueabihf) ;;
+      i686) packages+=(g++-i686-linux-gnu) ;;
+      s390x) packages+=(g++-s390x-linux-gnu) ;;
+      *) echo "setup.sh: no cross compiler known for $arch (aarch64, armhf, i686, s390x)" >&2; exit 2 ;;
+    esac
+  done
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -45,9 +62,10 @@ sudo=""
 updated=no
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
+  # Another apt may be at work on this machine: its lock is waited for.
+  $sudo apt-get -o DPkg::Lock::Timeout=300 update -qq
   updated=yes
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends "${missing[@]}"
 fi
 # The source package's own Build-Depends, exactly as debian/control lists
 # them (without the test-only ones when DEB_BUILD_PROFILES has nocheck).

@@ -7,11 +7,9 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh --web
 export NODE_PATH=/usr/share/nodejs  # emcc's own JavaScript tools
 jobs="$(nproc)"
-# fontgen turns the font files into C++ on the host, for the WebAssembly build.
-cmake -S . -B build-web/host -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-web/host -j"$jobs" --target fontgen
-emcmake cmake -S . -B build-web/wasm -DCMAKE_BUILD_TYPE=Release \
-  -DTRENDAL_FONTGEN="$PWD/build-web/host/fontgen" -DTRENDAL_SITE="$PWD/build-web/site" >/dev/null
+# fontgen, which compiles the fonts, is built for this machine inside the
+# build (build-web/wasm/hosttools).
+emcmake cmake -S . -B build-web/wasm -DCMAKE_BUILD_TYPE=Release -DTRENDAL_SITE="$PWD/build-web/site" >/dev/null
 cmake --build build-web/wasm -j"$jobs"
 echo "The site is in build-web/site/"
 if [ "${1:-}" = "--no-serve" ]; then exit 0; fi

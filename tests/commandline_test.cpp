@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "approx/approx.hpp"
+#include "host/printpage.hpp"
 #include "host/seriesfile.hpp"
 #include "tests/harness.hpp"
 
@@ -179,24 +180,27 @@ TEST(CommandLine, RunsMapOnlyWhatTheirWorkNeeds) {
   const std::string dir = scratchfolder();
   const std::regex windowing("lib(SDL2|pulse|asound|X11|xcb|Xext|wayland|xkbcommon|decor|drm|gbm|EGL|GL)[-.]");
   const std::regex pdf("libcairo\\.so");
+  // A build without PDF pages refuses a .pdf page at the start, cairo unloaded.
+  const bool pdfpages = pagesupported(dir + "/page.pdf");
   struct row {
     const char* name;
     std::string arguments;
     bool cairo;
+    int status;
   };
   const row rows[] = {
-      {"--fit", "--fit " TRENDAL_SOURCE_DIR "/tests/data/sample.txt --json", false},
-      {"--version", "--version", false},
-      {"--help", "--help", false},
-      {"headless", "--headless --keys 'e s d Esc o' --screenshot " + dir + "/shot.png", false},
-      {"PNG page", "--headless --keys 'p 1' --printer " + dir + "/page.png", false},
-      {"PDF page", "--headless --keys 'p 1' --printer " + dir + "/page.pdf", true},
+      {"--fit", "--fit " TRENDAL_SOURCE_DIR "/tests/data/sample.txt --json", false, 0},
+      {"--version", "--version", false, 0},
+      {"--help", "--help", false, 0},
+      {"headless", "--headless --keys 'e s d Esc o' --screenshot " + dir + "/shot.png", false, 0},
+      {"PNG page", "--headless --keys 'p 1' --printer " + dir + "/page.png", false, 0},
+      {"PDF page", "--headless --keys 'p 1' --printer " + dir + "/page.pdf", pdfpages, pdfpages ? 0 : 2},
   };
   std::vector<outcome> runs;
   for (const row& r : rows) runs.push_back(runtrendal(r.arguments, "LD_DEBUG=files"));
   for (size_t i = 0; i < runs.size(); i++) {
     SCOPED_TRACE(rows[i].name);
-    EXPECT_EQ(runs[i].status, 0);
+    EXPECT_EQ(runs[i].status, rows[i].status);
     // The libraries loaded, one a line of the loader's "file=NAME [0];".
     std::set<std::string> loaded;
     const std::regex file(R"(file=(\S+) )");
@@ -213,6 +217,6 @@ TEST(CommandLine, RunsMapOnlyWhatTheirWorkNeeds) {
     for (const std::string& lib : loaded) cairo = cairo || std::regex_search(lib, pdf);
     EXPECT_EQ(cairo, rows[i].cairo);
   }
-  EXPECT_EQ(slurp(dir + "/page.pdf").substr(0, 5), "%PDF-") << "the PDF page still works";
+  EXPECT_EQ(slurp(dir + "/page.pdf").substr(0, 5), pdfpages ? "%PDF-" : "") << "the PDF page still works";
   fs::remove_all(dir);
 }

@@ -4,6 +4,12 @@
 // underflow limits, denormals, NaNs), and a table of fixed edge cases. Every
 // result must agree bit for bit: the ten significant bytes of an extended,
 // the bits of a single or double, the value of an integer.
+//
+// The type rests on 128-bit integers: the compiler's own where it has them,
+// else the pair of 64-bit words. The pair is checked against the compiler's
+// here on random values, and this whole file is built a second time with the
+// pair in use (TRENDAL_PORTABLE_128, the trendal_portable_tests binary), so
+// that both paths meet the x87 on the same machine.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,10 +20,70 @@
 #include <string>
 
 #include "pc/extended.hpp"
-
-#ifdef TRENDAL_X87_LONG_DOUBLE
+#include "pc/softextended.hpp"
 
 namespace {
+
+#if defined(__SIZEOF_INT128__) && !defined(TRENDAL_PORTABLE_128)
+// The pair of words against unsigned __int128: every operator the type uses,
+// on operands of random widths (so that high words of zero, carries, borrows
+// and quotients of one word all come up), and on the edges of each word.
+TEST(Words128, MatchesInt128) {
+  using words = softx87::words128;
+  using wide = unsigned __int128;
+  std::mt19937_64 r{128};
+  auto operand = [&]() -> wide {
+    const wide v = (static_cast<wide>(r()) << 64) | r();
+    switch (r() % 6) {
+      case 0: return v >> (r() % 128);
+      case 1: return v << (r() % 128);
+      case 2: return static_cast<wide>(r() % 4) << (64 * (r() % 2)) | (r() % 3 ? 0 : ~0ull);  // word edges
+      case 3: return ~static_cast<wide>(0) - (r() % 3);
+      default: return v;
+    }
+  };
+  auto pair = [](wide v) { return words(static_cast<uint64_t>(v >> 64), static_cast<uint64_t>(v)); };
+  auto same = [](words w, wide v) { return w.hi == static_cast<uint64_t>(v >> 64) && w.lo == static_cast<uint64_t>(v); };
+  long wrong = 0;
+  for (int k = 0; k < 2000000 && wrong < 5; k++) {
+    const wide a = operand(), b = operand();
+    uint64_t d = static_cast<uint64_t>(operand() >> (64 * (r() % 2)));
+    if (d == 0) d = 1 + r() % 7;
+    const int s = static_cast<int>(r() % 128);
+    const words x = pair(a), y = pair(b);
+    const struct {
+      const char* op;
+      bool ok;
+    } checks[] = {
+        {"+", same(x + y, a + b)},
+        {"-", same(x - y, a - b)},
+        {"*", same(x * y, a * b)},
+        {"* of two words", same(words(x.lo) * static_cast<uint64_t>(b), static_cast<wide>(static_cast<uint64_t>(a)) * static_cast<uint64_t>(b))},
+        {"/", same(x / d, a / d)},
+        {"%", same(x % d, a % d)},
+        {"<<", same(x << s, a << s)},
+        {">>", same(x >> s, a >> s)},
+        {"|", same(x | y, a | b)},
+        {"&", same(x & y, a & b)},
+        {"==", (x == y) == (a == b)},
+        {"<", (x < y) == (a < b) && (y < x) == (b < a)},
+        {"<=", (x <= y) == (a <= b)},
+        {"to uint64", static_cast<uint64_t>(x) == static_cast<uint64_t>(a)},
+        {"to int", static_cast<int>(x) == static_cast<int>(a)},
+        {"to double", std::fabs(static_cast<double>(x) - static_cast<double>(a)) <= static_cast<double>(a) * 0x1p-51},
+    };
+    for (const auto& c : checks)
+      if (!c.ok) {
+        ++wrong;
+        ADD_FAILURE() << c.op << ": " << std::hex << x.hi << ":" << x.lo << " " << y.hi << ":" << y.lo << " d " << d
+                      << " s " << std::dec << s;
+      }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+#endif
+
+#ifdef TRENDAL_X87_LONG_DOUBLE
 
 // Random pairs per operation; fewer under the sanitizers, whose unoptimized
 // build is many times slower.
@@ -355,10 +421,10 @@ TEST(SoftExtended, EdgeCases) {
   EXPECT_TRUE(same(std::nextafter(minnormal, softextended(0)), bits(0, INTBIT - 1)));
 }
 
-}  // namespace
-
 #else
 
 TEST(SoftExtended, NeedsAnX87ToCompareWith) { GTEST_SKIP() << "long double is not the x87 format here"; }
 
 #endif
+
+}  // namespace

@@ -38,7 +38,7 @@ std::string writefile(const std::string& name, const std::string& content) {
 }
 
 outcome runtrendal(const std::string& arguments, const std::string& environment) {
-  return runshell(environment + " '" + TRENDAL_BINARY + "' " + arguments);
+  return runshell(environment + " " + programcommand(TRENDAL_BINARY) + " " + arguments);
 }
 
 outcome runshell(const std::string& command) {
@@ -106,6 +106,56 @@ static int childmain(int fd, int argc, char** argv) {
   return 0;
 }
 
+#ifndef TRENDAL_EMULATOR
+#define TRENDAL_EMULATOR ""
+#endif
+
+std::vector<std::string> programwords(const std::string& program) {
+  std::vector<std::string> words;
+  const std::string emulator = TRENDAL_EMULATOR;
+  for (size_t at = 0; at < emulator.size();) {
+    size_t end = emulator.find('|', at);
+    if (end == std::string::npos) end = emulator.size();
+    words.push_back(emulator.substr(at, end - at));
+    at = end + 1;
+  }
+  words.push_back(program);
+  return words;
+}
+
+std::string programcommand(const std::string& program) {
+  std::string command;
+  for (const std::string& w : programwords(program)) {
+    std::string quoted = "'";
+    for (char c : w) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    command += (command.empty() ? "" : " ") + quoted + "'";
+  }
+  return command;
+}
+
+bool emulated() { return std::string(TRENDAL_EMULATOR) != ""; }
+
+bool underqemu() {
+  const std::string first = programwords("").front();
+  return first.substr(first.rfind('/') + 1).rfind("qemu-", 0) == 0;
+}
+
+void skiprow(const std::string& row, const std::string& why) {
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  std::printf("[ SKIPPED ROW ] %s.%s, \"%s\": %s\n", test->test_suite_name(), test->name(), row.c_str(), why.c_str());
+  std::fflush(stdout);
+}
+
+// This test binary, to start again as a child: /proc/self/exe, or under an
+// emulator the path it shows there (the emulator's own file is the real one).
+static std::string selfpath() {
+  if (!emulated()) return "/proc/self/exe";
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) std::abort();
+  return std::string(path, static_cast<size_t>(n));
+}
+
 runresult runprogram(const std::vector<std::string>& args, const std::string& input) {
   char outname[] = "/tmp/trendal-out-XXXXXX", errname[] = "/tmp/trendal-err-XXXXXX";
   char inname[] = "/tmp/trendal-in-XXXXXX";
@@ -121,6 +171,7 @@ runresult runprogram(const std::vector<std::string>& args, const std::string& in
   }
   int fds[2];
   if (pipe(fds) != 0) std::abort();
+  const std::string self = selfpath();
   std::fflush(stdout);
   std::fflush(stderr);
   pid_t pid = fork();
@@ -129,13 +180,13 @@ runresult runprogram(const std::vector<std::string>& args, const std::string& in
     dup2(outfd, 1);
     dup2(errfd, 2);
     if (infd >= 0) dup2(infd, 0);
-    std::vector<std::string> words{"trendal_tests", "--harness-child", std::to_string(fds[1]), "trendal",
-                                   "--headless"};
+    std::vector<std::string> words = programwords(self);
+    words.insert(words.end(), {"--harness-child", std::to_string(fds[1]), "trendal", "--headless"});
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
-    execv("/proc/self/exe", argv.data());
+    execv(argv[0], argv.data());
     _exit(127);
   }
   close(fds[1]);

@@ -43,6 +43,19 @@ long differences(const runresult& a, const runresult& b);
 // Pixels of screen a inside the rectangle, row by row.
 std::vector<uint8_t> region(const runresult& a, int left, int top, int right, int bottom);
 
+// The words that start `program`, a program of this build: in a cross
+// build's tests the emulator's come first (TRENDAL_EMULATOR), as ctest puts
+// them before the test binary itself.
+std::vector<std::string> programwords(const std::string& program);
+// The same as one shell command, each word quoted.
+std::string programcommand(const std::string& program);
+// True when the tests run under an emulator; under qemu-user in particular.
+bool emulated();
+bool underqemu();
+// Leaves out one row of a table test, saying why in the test's output as a
+// skipped test does (for what the emulator cannot do).
+void skiprow(const std::string& row, const std::string& why);
+
 // Processes whose parent is `parent`, as /proc lists them.
 std::vector<pid_t> childrenof(pid_t parent);
 

@@ -410,7 +410,12 @@ TEST(FarHeap, RunEndedInsideAPopupLeavesNoLeak) {
   if (pid == 0) {
     dup2(errfd, 2);
     setenv("ASAN_OPTIONS", "detect_leaks=1", 1);
-    execl(TRENDAL_BINARY, "trendal", "--headless", "--keys", "e s", static_cast<char*>(nullptr));
+    std::vector<std::string> words = programwords(TRENDAL_BINARY);
+    words.insert(words.end(), {"--headless", "--keys", "e s"});
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
     _exit(127);
   }
   int wstatus = 0;

@@ -302,6 +302,10 @@ TEST(Hardcopy, NothingPrintsUnlessTheStatusIsExactly0x90) {
   const std::vector<uint8_t> screenbefore = screen.pixels;
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
+    if (!r.command.empty() && underqemu()) {
+      skiprow(r.name, "qemu-user makes posix_spawn a fork and an exec, so an exec that fails is not reported back");
+      continue;
+    }
     setprinterpath(r.path);
     setprintcommand(r.command);
     bytes out;
@@ -625,6 +629,7 @@ TEST(PrintedPage, NetpbmEpsonStreamShowsTheBitmap) {
 }
 
 TEST(PrintedPage, PngAndPdfPagesShowTheDotsOfTheStream) {
+  if (!pagesupported("x.pdf")) GTEST_SKIP() << "built without PDF pages (-DTRENDAL_PDF=OFF)";
   char dir[] = "/tmp/trendal-pdf-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string d = dir;
@@ -677,6 +682,7 @@ TEST(PrintedPage, APageNeverReplacesAnEarlierOne) {
   for (const char* ext : {".png", ".pdf"}) {
     SCOPED_TRACE(ext);
     const std::string page = d + "/a4" + ext;
+    if (!pagesupported(page)) continue;  // a build without PDF pages
     std::ofstream(pagefile(page, 2)) << "someone else's";
     for (int run = 1; run <= 2; ++run) {
       const runresult r = runkeys("vga", "p 1", {"--printer", page});
@@ -696,13 +702,61 @@ TEST(PrintedPage, APageNeverReplacesAnEarlierOne) {
   rmdir(dir);
 }
 
+// A PDF page carries its date of making: SOURCE_DATE_EPOCH, where it is set,
+// gives that date, so two runs of one job give the same bytes (without it
+// the file differs with the second of the run). A value that is no count of
+// seconds is said and left aside.
+TEST(PrintedPage, SourceDateEpochMakesThePdfReproducible) {
+  if (!pagesupported("x.pdf")) GTEST_SKIP() << "built without PDF pages (-DTRENDAL_PDF=OFF)";
+  char dir[] = "/tmp/trendal-epoch-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string d = dir;
+  struct row {
+    const char* epoch;
+    const char* date;  // as the document information dictionary holds it; null: the time of the run
+  };
+  const row rows[] = {
+      {"1700000000", "/CreationDate (20231114221320Z)"},
+      {"0", "/CreationDate (19700101000000Z)"},
+      {"253402300799", "/CreationDate (99991231235959Z)"},
+      {"1700000000x", nullptr},
+      {"-5", nullptr},
+      {"253402300800", nullptr},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.epoch);
+    setenv("SOURCE_DATE_EPOCH", r.epoch, 1);
+    std::string pdf[2], err;
+    for (int run = 0; run < 2; ++run) {
+      const std::string page = d + "/run" + std::to_string(run) + ".pdf";
+      const runresult o = runkeys("vga", "e s d Esc o Esc p 1", {"--printer", page});
+      EXPECT_EQ(o.status, 0) << o.err;
+      pdf[run] = slurp(page);
+      err = o.err;
+      unlink(page.c_str());
+    }
+    ASSERT_EQ(pdf[0].substr(0, 5), "%PDF-");
+    if (r.date != nullptr) {
+      EXPECT_TRUE(pdf[0] == pdf[1]) << "two runs of one job";
+      EXPECT_NE(pdf[0].find(r.date), std::string::npos);
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_EQ(err, std::string("trendal: SOURCE_DATE_EPOCH is not a count of seconds up to the year 9999: ") +
+                         r.epoch + "; the PDF gets today's date\n");
+      EXPECT_NE(pdf[0].find("/CreationDate (D:20"), std::string::npos);
+    }
+  }
+  unsetenv("SOURCE_DATE_EPOCH");
+  rmdir(dir);
+}
+
 // Runs that print to one page path at the same time each take a name of
 // their own: a free name is taken by creating the file, not by looking first.
 TEST(PrintedPage, RunsAtOnceTakeNamesOfTheirOwn) {
   char dir[] = "/tmp/trendal-once-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string page = std::string(dir) + "/a4.png";
-  const std::string command = std::string("'") + TRENDAL_BINARY + "' --headless --keys 'p 1' --printer " + page;
+  const std::string command = programcommand(TRENDAL_BINARY) + " --headless --keys 'p 1' --printer " + page;
   const outcome o = runshell("for k in 1 2 3 4 5 6; do " + command + " & done; wait");
   EXPECT_EQ(o.err, "");
   for (int k = 1; k <= 6; ++k) EXPECT_EQ(readpng(pagefile(page, k)).w, 1786) << pagefile(page, k);
@@ -771,8 +825,10 @@ TEST(PrintedPage, AFullDiskLosesOnlyItsSheet) {
   signal(SIGXFSZ, SIG_DFL);
   EXPECT_EQ(readpng(full).w, 0) << "the sheet is lost";
   // and the user is told which file was lost
-  for (const std::string& f : {full, fullpdf})
+  for (const std::string& f : {full, fullpdf}) {
+    if (!pagesupported(f)) continue;  // a build without PDF pages refuses the .pdf path
     EXPECT_NE(said.find("trendal: printer " + f + ": cannot write " + f + ": "), std::string::npos) << said;
+  }
   const std::string png = std::string(dir) + "/next.png";
   printbytes(png, s);
   EXPECT_EQ(readpng(png).w, 1786);

@@ -2,7 +2,10 @@
 // through the headless program; the layout and the mapping in-process.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "display/display.hpp"
+#include "host/printpage.hpp"
 #include "pc/adapter.hpp"
 #include "tests/harness.hpp"
 
@@ -163,7 +166,7 @@ TEST(CommandLine, BadLinesAreRefusedWithStatus2) {
     std::vector<std::string> args;
     const char* says;
   };
-  const std::vector<row> rows = {
+  std::vector<row> rows = {
       {{"--bogus"}, "bogus"},
       {{"--keys", "e Foo"}, "Foo"},
       {{"--keys", "F11"}, "F11"},
@@ -171,12 +174,17 @@ TEST(CommandLine, BadLinesAreRefusedWithStatus2) {
       {{"--heap", "-5"}, "heap"},
       {{"--screenshot", "x.bmp"}, "x.bmp"},
   };
+  // A build without PDF pages refuses a .pdf page before anything starts.
+  const std::string pdf = scratch("page.pdf");
+  if (!pagesupported(pdf))
+    rows.push_back({{"--printer", pdf}, "this build has no PDF pages (built without cairo): use a .png page"});
   for (const auto& r : rows) {
     runresult s = runprogram(r.args);
     EXPECT_EQ(s.status, 2) << r.says;
     EXPECT_NE(s.err.find(r.says), std::string::npos) << s.err;
     EXPECT_EQ(s.width, 0) << "nothing started for " << r.says;
   }
+  EXPECT_FALSE(std::ifstream(pdf).good()) << "no page file made";
   EXPECT_EQ(runprogram({"--version"}).status, 0);
   EXPECT_NE(runprogram({"--version"}).out.find("trendal"), std::string::npos);
   // The second line names the extended arithmetic this build computes in.

@@ -167,7 +167,23 @@ const struct { const char* x; const char* script; } xkeys[] = {
 
 }  // namespace
 
+#ifndef TRENDAL_WINDOW_BUILT
+#define TRENDAL_WINDOW_BUILT 1
+#endif
+#define SKIP_WITHOUT_WINDOW() \
+  if (!TRENDAL_WINDOW_BUILT) GTEST_SKIP() << "built without window support (-DTRENDAL_WINDOW=OFF)"
+
+// A build without the window says so in one line, points to --headless and
+// ends with status 1, as a run without a display does.
+TEST(Window, ABuildWithoutItSaysSo) {
+  if (TRENDAL_WINDOW_BUILT) GTEST_SKIP() << "this build has the window";
+  const outcome o = runtrendal("--keys 'e s d'");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "trendal: cannot open a window: built without window support (use --headless without a display)\n");
+}
+
 TEST(Window, RealKeysDrawWhatTheHeadlessRunDraws) {
+  SKIP_WITHOUT_WINDOW();
   std::string xvfb = onpath("Xvfb"), xdotool = onpath("xdotool");
   if (xvfb.empty() || xdotool.empty()) GTEST_SKIP() << "needs Xvfb and xdotool (apt-get install xvfb xdotool)";
   xserver x(xvfb);
@@ -228,6 +244,7 @@ TEST(Window, RealKeysDrawWhatTheHeadlessRunDraws) {
 // (its pipe fills long before the job ends): the run ends, without waiting
 // for the command, which is left to end on its own.
 TEST(Window, ClosingDuringAPrintJobEndsTheRun) {
+  SKIP_WITHOUT_WINDOW();
   std::string xvfb = onpath("Xvfb");
   if (xvfb.empty()) GTEST_SKIP() << "needs Xvfb (apt-get install xvfb)";
   xserver x(xvfb);
@@ -256,6 +273,7 @@ TEST(Window, ClosingDuringAPrintJobEndsTheRun) {
 // window's run is the one that maps SDL (a --fit run does not, see
 // commandline_test.cpp).
 TEST(Window, ClosedWindowKeepsTheSeriesAndMapsSDL) {
+  SKIP_WITHOUT_WINDOW();
   std::string xvfb = onpath("Xvfb"), xdotool = onpath("xdotool");
   if (xvfb.empty() || xdotool.empty()) GTEST_SKIP() << "needs Xvfb and xdotool (apt-get install xvfb xdotool)";
   xserver x(xvfb);

@@ -3,20 +3,10 @@
 # trendal.js and trendal.wasm, and the site (index.html, style.css, page.js,
 # the web app manifest, the icon and the service worker sw.js) beside them in
 # site/. Configured by scripts/web.sh:
-#   emcmake cmake -S . -B build-web/wasm -DTRENDAL_FONTGEN=build-web/host/fontgen
-# fontgen runs on the host (it reads the Debian font files with zlib).
-set(TRENDAL_FONTGEN "" CACHE FILEPATH "fontgen built for the host")
-set(TRENDAL_PSF_FONT "/usr/share/consolefonts/Uni2-VGA8.psf.gz" CACHE FILEPATH "8x8 PSF console font")
-set(TRENDAL_TRIPLEX_FONT "/usr/share/hershey-fonts/rowmant.jhf" CACHE FILEPATH "Hershey font for Triplex")
-set(TRENDAL_SMALL_FONT "/usr/share/hershey-fonts/rowmans.jhf" CACHE FILEPATH "Hershey font for Small")
-if(NOT TRENDAL_FONTGEN)
-  message(FATAL_ERROR "the web build needs -DTRENDAL_FONTGEN=<fontgen built for the host>")
-endif()
-add_custom_command(
-  OUTPUT ${CMAKE_BINARY_DIR}/fontdata.cpp
-  COMMAND ${TRENDAL_FONTGEN} ${TRENDAL_PSF_FONT} ${TRENDAL_TRIPLEX_FONT} ${TRENDAL_SMALL_FONT} ${CMAKE_BINARY_DIR}/fontdata.cpp
-  DEPENDS ${TRENDAL_FONTGEN} ${TRENDAL_PSF_FONT} ${TRENDAL_TRIPLEX_FONT} ${TRENDAL_SMALL_FONT}
-  COMMENT "Compiling the fonts into the program")
+#   emcmake cmake -S . -B build-web/wasm
+# fontgen runs on the build machine (it reads the Debian font files with
+# zlib): cmake/fontgen.cmake builds it there, as for a cross build.
+include(cmake/fontgen.cmake)
 
 # CLI11 and nlohmann-json are header only: their folders alone are taken
 # from the host, not the host's C library headers.
@@ -29,7 +19,7 @@ file(CREATE_LINK ${TRENDAL_JSON_DIR}/nlohmann ${CMAKE_BINARY_DIR}/hostinclude/nl
 # The same layers as the native build; the host has the page front end
 # (host/web.cpp, which holds main) in place of the window and libpng.
 trendal_programlayers()
-trendal_layer(host FOLDERS host EXCLUDE host/main.cpp host/window.cpp host/pngfile.cpp host/web.cpp
+trendal_layer(host FOLDERS host EXCLUDE host/main.cpp host/window.cpp host/nowindow.cpp host/pngfile.cpp host/web.cpp
   LINKS trendal_app)
 target_include_directories(trendal_host PUBLIC ${CMAKE_SOURCE_DIR}/web/shim ${CMAKE_BINARY_DIR}/hostinclude)
 target_compile_definitions(trendal_host PRIVATE TRENDAL_VERSION="${PROJECT_VERSION}")
