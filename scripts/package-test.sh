@@ -60,13 +60,18 @@ else
   ok "source package: 3.0 (native), $(wc -l <"$tmp/source.txt") files, no build folder"
 fi
 bin="$root/usr/bin/trendal"
+# The package that owns the library file PATH must be among the dependencies.
+dependedon() {  # LIBRARY PATH [HOW]
+  local owner
+  owner="$(dpkg -S "$(realpath "$2")" 2>/dev/null || dpkg -S "$2")"
+  owner="${owner%%:*}"
+  [[ ", $depends," == *", $owner "* || ", $depends," == *", $owner,"* ]] ||
+    fail "$1${3:-} comes from $owner, which the package does not depend on"
+}
 for lib in $(objdump -p "$bin" | awk '$1 == "NEEDED" { print $2 }'); do
   path="$(ldd "$bin" | awk -v l="$lib" '$1 == l { print $3 }')"
   [ -n "$path" ] || fail "$lib not found"
-  owner="$(dpkg -S "$(realpath "$path")" 2>/dev/null || dpkg -S "$path")"
-  owner="${owner%%:*}"
-  [[ ", $depends," == *", $owner "* || ", $depends," == *", $owner,"* ]] ||
-    fail "$lib comes from $owner, which the package does not depend on"
+  dependedon "$lib" "$path"
 done
 # The libraries the program loads by name when it needs them (the window's
 # SDL2, the PDF pages' cairo; debian/control names their packages, which
@@ -76,10 +81,7 @@ for lib in libSDL2-2.0.so.0 libcairo.so.2; do
   grep -qaF "$lib" "$bin" || fail "the program no longer loads $lib: update this list and debian/control"
   path="$(ldconfig -p | awk -v l="$lib" '$1 == l { print $NF; exit }')"
   [ -n "$path" ] || fail "$lib not found"
-  owner="$(dpkg -S "$(realpath "$path")" 2>/dev/null || dpkg -S "$path")"
-  owner="${owner%%:*}"
-  [[ ", $depends," == *", $owner "* || ", $depends," == *", $owner,"* ]] ||
-    fail "$lib (loaded when needed) comes from $owner, which the package does not depend on"
+  dependedon "$lib" "$path" " (loaded when needed)"
 done
 ok "dependencies: run-time libraries only, one for each library linked or loaded when needed"
 
