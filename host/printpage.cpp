@@ -19,7 +19,6 @@
 #ifdef TRENDAL_PDF
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <dlfcn.h>
 #endif
 #include <fcntl.h>
 #include <unistd.h>
@@ -37,6 +36,7 @@
 #include <vector>
 
 #include "host/host.hpp"
+#include "host/loadcalls.hpp"
 #include "host/printpage.hpp"
 #include "pc/convert.hpp"
 
@@ -119,26 +119,20 @@ cairocalls cairo;
 
 // Loads cairo once; false with the reason when it or one of its calls is missing.
 bool loadcairo(std::string& why) {
-  static void* library = nullptr;
-  if (library != nullptr) return true;
-  void* lib = dlopen(CAIROLIBRARY, RTLD_NOW | RTLD_LOCAL);
-  if (lib == nullptr) {
-    why = dlerror();
-    return false;
-  }
+  static bool loaded = false;
+  if (loaded) return true;
   cairocalls found;
-#define CAIROLOOKUP(name)                                                                \
-  found.name = reinterpret_cast<decltype(found.name)>(dlsym(lib, "cairo_" #name));    \
-  if (found.name == nullptr) {                                                         \
-    why = std::string(CAIROLIBRARY) + " has no cairo_" #name;                          \
-    dlclose(lib);                                                                      \
-    return false;                                                                      \
-  }
-  CAIROCALLS(CAIROLOOKUP)
+  loaded = loadcalls(
+      CAIROLIBRARY,
+      [&found](void* lib) -> const char* {
+#define CAIROLOOKUP(name) LOOKUPCALL(lib, found, "cairo_", name)
+        CAIROCALLS(CAIROLOOKUP)
 #undef CAIROLOOKUP
-  cairo = found;
-  library = lib;
-  return true;
+        return nullptr;
+      },
+      why);
+  if (loaded) cairo = found;
+  return loaded;
 }
 
 // PDF: vector dots, one stroke for many.

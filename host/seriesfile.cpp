@@ -850,12 +850,6 @@ std::string storedtext(float x) {
   return shortest(static_cast<double>(x));
 }
 
-std::string seriestext() {
-  std::string text;
-  for (int16_t k = 0; k < npoints; k++) text += storedtext(tval[k]) + " " + storedtext(yval[k]) + "\n";
-  return text;
-}
-
 bool writeall(int fd, const std::string& text) {
   for (size_t done = 0; done < text.size();) {
     const ssize_t n = write(fd, text.data() + done, text.size() - done);
@@ -868,8 +862,14 @@ bool writeall(int fd, const std::string& text) {
 
 }  // namespace
 
+std::string seriesfiletext() {
+  std::string text;
+  for (int16_t k = 0; k < npoints; k++) text += storedtext(tval[k]) + " " + storedtext(yval[k]) + "\n";
+  return text;
+}
+
 bool saveseriesfile(const std::string& path, bool keepprevious, std::string& why) {
-  const std::string text = seriestext();
+  const std::string text = seriesfiletext();
   // A link is followed: the file it leads to is the one written.
   std::string target = path;
   struct stat st;

@@ -50,8 +50,11 @@ int fitseriesfiles(const std::vector<std::string>& paths, fitformat format = fit
 std::string fitresults(fitformat format, const std::string& file = "-", int series = 1);
 std::string csvheader();
 
-// Writes the series store as a series file, a line "t y" a point, each value
-// the shortest decimal that the loader reads back to the stored single. A
+// The series store as the text of a series file, a line "t y" a point, each
+// value the shortest decimal that the loader reads back to the stored single.
+std::string seriesfiletext();
+
+// Writes the series store as a series file (seriesfiletext). A
 // regular file is replaced whole only once the new one is written (with
 // keepprevious the old one is kept as FILE~); a device or pipe is written as
 // it stands. False, with the reason in why, when it cannot be written.

@@ -28,7 +28,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <deque>
 #include <fstream>
 #include <sstream>
@@ -93,29 +92,8 @@ std::deque<uint16_t> ahead;
 size_t scripttotal = 0, scriptleft = 0;  // script words in all, and not yet handed on
 int nextjob = 1;                         // the print job whose sheets the printer path names
 
-// A stored value as the shortest decimal that the series file reads back
-// (decimaltodouble, then rounded to single) to the same single: in fixed
-// notation (10, 3.5, 0.0001), or in exponent form where that is shorter.
-std::string valuetext(float v) {
-  const auto readsback = [v](const char* text) { return static_cast<float>(decimaltodouble(text)) == v; };
-  char fixed[96], exponent[40];
-  for (int decimals = 0; decimals <= 60; ++decimals) {
-    std::snprintf(fixed, sizeof fixed, "%.*f", decimals, static_cast<double>(v));
-    if (readsback(fixed)) break;
-  }
-  for (int digits = 1; digits <= 17; ++digits) {
-    std::snprintf(exponent, sizeof exponent, "%.*e", digits - 1, static_cast<double>(v));
-    if (readsback(exponent)) break;
-  }
-  return readsback(fixed) && std::strlen(fixed) <= std::strlen(exponent) ? fixed : exponent;
-}
-
-// The series store as a series file.
-std::string seriestext() {
-  std::string text = "# TRENDAL measurement series: t y, one point a line\n";
-  for (int16_t k = 0; k < npoints; ++k) text += valuetext(tval[k]) + " " + valuetext(yval[k]) + "\n";
-  return text;
-}
+// The series store as a series file, as --save writes it, under a comment.
+std::string seriestext() { return "# TRENDAL measurement series: t y, one point a line\n" + seriesfiletext(); }
 
 struct webfrontend : frontend {
   std::vector<uint8_t> rgba;

@@ -13,7 +13,6 @@
 // a key or polls the keyboard. Alt-Enter (full screen) and Ctrl-F5
 // (screenshot) belong to the window and never reach the program.
 #include <SDL.h>
-#include <dlfcn.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -24,6 +23,7 @@
 
 #include "host/host.hpp"
 #include "host/keymap.hpp"
+#include "host/loadcalls.hpp"
 #include "pc/adapter.hpp"
 
 namespace {
@@ -49,26 +49,20 @@ sdlcalls sdl;
 
 // Loads SDL once; false with the reason when it or one of its calls is missing.
 bool loadsdl(std::string& error) {
-  static void* library = nullptr;
-  if (library != nullptr) return true;
-  void* lib = dlopen(SDLLIBRARY, RTLD_NOW | RTLD_LOCAL);
-  if (lib == nullptr) {
-    error = dlerror();
-    return false;
-  }
+  static bool loaded = false;
+  if (loaded) return true;
   sdlcalls found;
-#define SDLLOOKUP(name)                                                                 \
-  found.name = reinterpret_cast<decltype(found.name)>(dlsym(lib, "SDL_" #name));     \
-  if (found.name == nullptr) {                                                        \
-    error = std::string(SDLLIBRARY) + " has no SDL_" #name;                           \
-    dlclose(lib);                                                                     \
-    return false;                                                                     \
-  }
-  SDLCALLS(SDLLOOKUP)
+  loaded = loadcalls(
+      SDLLIBRARY,
+      [&found](void* lib) -> const char* {
+#define SDLLOOKUP(name) LOOKUPCALL(lib, found, "SDL_", name)
+        SDLCALLS(SDLLOOKUP)
 #undef SDLLOOKUP
-  sdl = found;
-  library = lib;
-  return true;
+        return nullptr;
+      },
+      error);
+  if (loaded) sdl = found;
+  return loaded;
 }
 
 constexpr uint32_t AUDIO_RATE = 48000;
