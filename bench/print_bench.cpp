@@ -17,9 +17,8 @@
 
 #include "app/app.hpp"
 #include "display/display.hpp"
-#include "host/host.hpp"
-#include "host/printdevice.hpp"
-#include "host/printpage.hpp"
+#include "pc/machine.hpp"
+#include "host/printer/printer.hpp"
 #include "pc/adapter.hpp"
 #include "print/print.hpp"
 

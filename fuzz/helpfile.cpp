@@ -7,8 +7,8 @@
 
 #include "display/display.hpp"
 #include "fuzz/fuzz.hpp"
-#include "host/headless.hpp"
-#include "host/host.hpp"
+#include "pc/machine.hpp"
+#include "host/frontend/frontend.hpp"
 #include "pc/adapter.hpp"
 #include "ui/ui.hpp"
 

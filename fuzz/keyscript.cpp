@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz/fuzz.hpp"
-#include "host/keyscript.hpp"
+#include "host/keys/keys.hpp"
 
 namespace {
 

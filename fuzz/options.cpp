@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "fuzz/fuzz.hpp"
-#include "host/host.hpp"
-#include "host/printdevice.hpp"
+#include "pc/machine.hpp"
+#include "host/cli/cli.hpp"
+#include "host/printer/printer.hpp"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   unsetenv("DISPLAY");

@@ -7,7 +7,7 @@
 // few bytes of line feeds feed one out, so real PNG files are written only
 // for streams too short to feed out more than some tens of sheets.
 #include "fuzz/fuzz.hpp"
-#include "host/printpage.hpp"
+#include "host/printer/printer.hpp"
 
 namespace {
 

@@ -12,7 +12,8 @@
 
 #include "approx/approx.hpp"
 #include "fuzz/fuzz.hpp"
-#include "host/seriesfile.hpp"
+#include "host/batch/batch.hpp"
+#include "host/files/files.hpp"
 
 // --fit of the file: named, the verdict of loadseriesfile; as standard
 // input, any. Status 1 is standard output that the fuzzer closed.

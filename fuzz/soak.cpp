@@ -34,9 +34,10 @@
 #include <string>
 #include <vector>
 
-#include "host/host.hpp"
-#include "host/keyscript.hpp"
-#include "host/printpage.hpp"
+#include "pc/machine.hpp"
+#include "host/cli/cli.hpp"
+#include "host/keys/keys.hpp"
+#include "host/printer/printer.hpp"
 
 namespace {
 

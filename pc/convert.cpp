@@ -12,20 +12,15 @@
 #include <cmath>
 #include <string>
 
-static bool isblankchar(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-static bool isdigitchar(char c) { return c >= '0' && c <= '9'; }
-
 // The 16-bit count field takes at most two digits; longer texts saturate
 // rather than wrap, so no typed number turns into a small valid one.
 int16_t decimaltoint(const char* text) {
   const char* p = text;
-  while (isblankchar(*p)) p++;
+  while (asciispace(*p)) p++;
   bool negative = false;
   if (*p == '+' || *p == '-') negative = *p++ == '-';
   int32_t value = 0;
-  for (; isdigitchar(*p); p++)
+  for (; asciidigit(*p); p++)
     if (value <= INT16_MAX + 1) value = value * 10 + (*p - '0');
   if (negative) value = -value;
   if (value > INT16_MAX) value = INT16_MAX;
@@ -38,15 +33,15 @@ int16_t decimaltoint(const char* text) {
 // point is), which rounds it correctly to double.
 double decimaltodouble(const char* text, const char** end) {
   const char* p = text;
-  while (isblankchar(*p)) p++;
+  while (asciispace(*p)) p++;
   const char* start = p;
   if (*p == '+' || *p == '-') p++;
   const char* mantissa = p;
-  while (isdigitchar(*p)) p++;
+  while (asciidigit(*p)) p++;
   bool digits = p != mantissa;
   if (*p == '.') {
     const char* fraction = ++p;
-    while (isdigitchar(*p)) p++;
+    while (asciidigit(*p)) p++;
     digits = digits || p != fraction;
   }
   if (!digits) {
@@ -56,8 +51,8 @@ double decimaltodouble(const char* text, const char** end) {
   if (*p == 'e' || *p == 'E') {
     const char* q = p + 1;
     if (*q == '+' || *q == '-') q++;
-    if (isdigitchar(*q)) {
-      while (isdigitchar(*q)) q++;
+    if (asciidigit(*q)) {
+      while (asciidigit(*q)) q++;
       p = q;
     }
   }

@@ -18,3 +18,12 @@ double decimaltodouble(const char* text, const char** end);
 // QUOTED_MOST.
 std::string escapedtext(const std::string& text, size_t most = std::string::npos);
 inline constexpr size_t QUOTED_MOST = 40;
+
+// Character classes of ASCII alone, the same in every locale (<cctype>'s
+// follow the locale, and take an int that a negative char must not be).
+inline bool asciidigit(char c) { return c >= '0' && c <= '9'; }
+inline bool asciixdigit(char c) { return asciidigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+inline bool asciilowerletter(char c) { return c >= 'a' && c <= 'z'; }
+// Blank, tab, line feed, vertical tab, form feed, carriage return.
+inline bool asciispace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+inline char asciilower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }

@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "approx/approx.hpp"
-#include "host/printpage.hpp"
-#include "host/seriesfile.hpp"
+#include "pc/machine.hpp"
+#include "host/printer/printer.hpp"
+#include "host/batch/batch.hpp"
+#include "host/files/files.hpp"
 #include "tests/harness.hpp"
 
 namespace fs = std::filesystem;

@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "display/display.hpp"
-#include "host/host.hpp"
-#include "host/keyscript.hpp"
+#include "pc/machine.hpp"
+#include "host/picture/picture.hpp"
+#include "host/keys/keys.hpp"
 #include "pc/adapter.hpp"
 #include "pc/graphics.hpp"
 #include "series/series.hpp"

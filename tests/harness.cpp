@@ -16,7 +16,8 @@
 
 #include "approx/approx.hpp"
 #include "display/display.hpp"
-#include "host/host.hpp"
+#include "pc/machine.hpp"
+#include "host/cli/cli.hpp"
 #include "pc/adapter.hpp"
 
 std::string slurp(const std::string& path) {

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "display/display.hpp"
-#include "host/host.hpp"
+#include "pc/machine.hpp"
 #include "pc/adapter.hpp"
 #include "pc/farheap.hpp"
 #include "pc/graphics.hpp"

@@ -4,7 +4,7 @@
 
 #include <SDL_scancode.h>
 
-#include "host/keymap.hpp"
+#include "host/keys/keys.hpp"
 
 namespace {
 

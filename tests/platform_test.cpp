@@ -8,8 +8,9 @@
 
 #include <cstdio>
 
-#include "host/host.hpp"
-#include "host/keyscript.hpp"
+#include "pc/machine.hpp"
+#include "host/picture/picture.hpp"
+#include "host/keys/keys.hpp"
 #include "pc/adapter.hpp"
 #include "pc/farheap.hpp"
 #include "pc/graphics.hpp"

@@ -24,9 +24,8 @@
 #include <vector>
 
 #include "display/display.hpp"
-#include "host/host.hpp"
-#include "host/printdevice.hpp"
-#include "host/printpage.hpp"
+#include "pc/machine.hpp"
+#include "host/printer/printer.hpp"
 #include "pc/adapter.hpp"
 #include "pc/graphics.hpp"
 #include "pc/printer.hpp"

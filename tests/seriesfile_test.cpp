@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "approx/approx.hpp"
-#include "host/seriesfile.hpp"
+#include "host/batch/batch.hpp"
+#include "host/files/files.hpp"
 #include "tests/harness.hpp"
 
 namespace {

@@ -5,7 +5,8 @@
 #include <fstream>
 
 #include "display/display.hpp"
-#include "host/printpage.hpp"
+#include "pc/machine.hpp"
+#include "host/printer/printer.hpp"
 #include "pc/adapter.hpp"
 #include "tests/harness.hpp"
 

@@ -15,7 +15,8 @@
 #include <string>
 
 #include "approx/approx.hpp"
-#include "host/seriesfile.hpp"
+#include "host/batch/batch.hpp"
+#include "host/files/files.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Screenshots: the framebuffer as an 8-bit indexed PNG whose palette index is
 // the stored colour number, with the pixel aspect of a 4:3 monitor.
-#include "host/host.hpp"
+#include "host/picture/picture.hpp"
 #include "pc/adapter.hpp"
 
 monocolour monochrome = monocolour::white;

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "host/host.hpp"
+#include "host/picture/picture.hpp"
 
 namespace {
 

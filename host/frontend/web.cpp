@@ -35,11 +35,13 @@
 #include <vector>
 
 #include "approx/approx.hpp"
-#include "host/host.hpp"
-#include "host/keymap.hpp"
-#include "host/keyscript.hpp"
-#include "host/printdevice.hpp"
-#include "host/seriesfile.hpp"
+#include "host/picture/picture.hpp"
+#include "host/frontend/frontend.hpp"
+#include "host/cli/cli.hpp"
+#include "host/keys/keys.hpp"
+#include "host/printer/printer.hpp"
+#include "host/batch/batch.hpp"
+#include "host/files/files.hpp"
 #include "pc/adapter.hpp"
 #include "pc/convert.hpp"
 

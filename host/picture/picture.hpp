@@ -1,19 +1,10 @@
-// Today's machine around the PC: the front ends, screenshots and PNG files,
-// and the command line that sets it all up and starts the program. The
-// program's folders and the PC never include this.
+// Pictures of today's machine: the screen as a screenshot, and the PNG
+// files the host writes (screenshots, printed sheets), in the colours the
+// screen shows (on the Hercules adapter the colour of its lit pixels).
 #pragma once
 #include <cstdint>
 #include <string>
-#include <vector>
 
-#include "pc/machine.hpp"
-
-// The window front end (window.cpp, the one file that sees SDL); null with a
-// one-line reason in error when video cannot be started.
-frontend* openwindow(std::string& error);
-void closewindow();
-
-// Screenshots.
 enum class monocolour { white, green, amber };
 extern monocolour monochrome;
 // RGB of what a stored pixel value shows as (Hercules: dark or the mono colour).
@@ -28,7 +19,7 @@ bool writescreenshot(const std::string& path, bool fresh = false);
 // file with libpng (pngfile.cpp), replacing a file of that name or, when
 // fresh, only as a new file (an exclusive create: false with errno EEXIST
 // when the name is taken); false with errno set when it cannot be written.
-// The browser offers it as a download (web.cpp).
+// The browser offers it as a download (frontend/web.cpp).
 struct pngimage {
   int32_t width = 0, height = 0;
   const uint8_t* pixels = nullptr;  // width * height bytes, row by row
@@ -39,6 +30,3 @@ struct pngimage {
   bool fast = false;                // fastest deflate (mostly white pages)
 };
 bool writepngfile(const std::string& path, const pngimage& image, bool fresh = false);
-
-// Parses the command line and runs the program; returns the exit status.
-int hostmain(int argc, char** argv);

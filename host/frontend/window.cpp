@@ -21,9 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "host/host.hpp"
-#include "host/keymap.hpp"
-#include "host/loadcalls.hpp"
+#include "host/picture/picture.hpp"
+#include "host/frontend/frontend.hpp"
+#include "host/keys/keys.hpp"
+#include "host/system/system.hpp"
 #include "pc/adapter.hpp"
 
 namespace {

@@ -1,23 +1,10 @@
-// Series files for --series, --edit and --fit, the batch fit of --fit, and
-// the series kept by --save and --edit.
-//
-// A series file holds one point a line: t and y as decimal numbers separated
-// by blanks, a tab, a comma or a semicolon; "#" starts a comment; empty lines
-// are skipped; the first line that is neither empty nor a comment may be a
-// header row of two names; 1 to 20 points, each value 0..10. A field may
-// stand in double quotes. In a line whose t and y a semicolon separates, and
-// inside quotes, a comma between two digits is a decimal comma. The file is
-// UTF-8 (a byte order mark is skipped) or UTF-16 with a byte order mark
-// (either byte order); a line has at most 4096 bytes (as UTF-8).
+// The batch fitter, --fit: every series of the files fitted with degrees 1
+// to 5, the results written as the results table shows them, as JSON Lines
+// or as CSV. The libraries of the window and of PDF pages are never loaded
+// by a batch run.
 #pragma once
 #include <string>
 #include <vector>
-
-// Fills npoints, tval and yval (all 20 entries cleared first) from the file
-// ("-" is standard input, read as one series) and returns 0; or writes
-// "trendal: FILE:LINE: what is wrong" to standard error, leaves the series
-// store as it was and returns 2.
-int loadseriesfile(const std::string& path);
 
 // How --fit writes its results: the result texts, JSON Lines or CSV.
 enum class fitformat { text, json, csv };
@@ -50,12 +37,9 @@ int fitseriesfiles(const std::vector<std::string>& paths, fitformat format = fit
 std::string fitresults(fitformat format, const std::string& file = "-", int series = 1);
 std::string csvheader();
 
-// The series store as the text of a series file, a line "t y" a point, each
-// value the shortest decimal that the loader reads back to the stored single.
-std::string seriesfiletext();
+// ---------------------------------------------------------------- within this folder
 
-// Writes the series store as a series file (seriesfiletext). A
-// regular file is replaced whole only once the new one is written (with
-// keepprevious the old one is kept as FILE~); a device or pipe is written as
-// it stands. False, with the reason in why, when it cannot be written.
-bool saveseriesfile(const std::string& path, bool keepprevious, std::string& why);
+// fitresults appended to out, so that the batch writes straight into its
+// output; and the JSON or CSV line of a refused series ("" for text).
+void appendresults(std::string& out, fitformat format, const std::string& file, int series);
+std::string refusalresults(fitformat format, const std::string& file, int series, long line, const std::string& why);

@@ -1,0 +1,157 @@
+// A run of the command line: the refusals of options that do not go
+// together, then either the batch fit of --fit or the program on the PC
+// the options describe, the series kept and the screenshot written however
+// the run ended. hostmain is the one caller of trendalmain.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <map>
+
+#include "app/app.hpp"
+#include "approx/approx.hpp"
+#include "host/batch/batch.hpp"
+#include "host/cli/cli.hpp"
+#include "host/files/files.hpp"
+#include "host/frontend/frontend.hpp"
+#include "host/picture/picture.hpp"
+#include "host/printer/printer.hpp"
+#include "pc/convert.hpp"
+
+namespace {
+
+// An option that does nothing in the run the command line asks for: it is
+// refused, so that a mistyped run does not pass for one done.
+void refuseunused(const std::string& option, const std::string& with, const std::string& because) {
+  std::cerr << "trendal: " << option << " is not used with " << with << ", which " << because
+            << "; leave one of the two out\n";
+}
+
+// The options of a run of the program that cannot go together; false
+// (said) when one pair is refused.
+bool refusepairs(const options& o) {
+  if (!o.printer.empty() && !o.printcommand.empty()) {
+    refuseunused("--printer", "--print-command", "takes every print job");
+    return false;
+  }
+  if (!o.save.empty() && !o.edit.empty()) {
+    refuseunused("--save", "--edit", "writes the series back to its own file");
+    return false;
+  }
+  if (!o.series.empty() && !o.edit.empty()) {
+    refuseunused("--series", "--edit", "starts with the points of its own file");
+    return false;
+  }
+  if (o.keyfile == "-" && o.series == "-") {
+    std::cerr << "trendal: --keys-file and --series cannot both read standard input\n";
+    return false;
+  }
+  return true;
+}
+
+// --fit: the files fitted, no screen; every option of the program refused.
+int fitrun(const options& o) {
+  if (!o.programoptions.empty()) {
+    refuseunused(o.programoptions.front(), "--fit", "fits the files without starting the program");
+    return 2;
+  }
+  if (std::count(o.fits.begin(), o.fits.end(), "-") > 1) {
+    std::cerr << "trendal: --fit names - (standard input) more than once; it is read once\n";
+    return 2;
+  }
+  return fitseriesfiles(o.fits, o.json ? fitformat::json : o.csv ? fitformat::csv : fitformat::text);
+}
+
+// What the run starts with: its keys and its series; 2 (said) when one is
+// refused, else 0.
+int loadstart(const options& o, std::vector<uint16_t>& words) {
+  if (!readkeys(o, words)) return 2;
+  const std::string& shot = o.screenshot;
+  if (!shot.empty() && (shot.size() < 4 || shot.compare(shot.size() - 4, 4, ".png") != 0)) {
+    std::cerr << "trendal: --screenshot wants a file name ending in .png: " << escapedtext(shot) << "\n";
+    return 2;
+  }
+  if (!o.series.empty() && loadseriesfile(o.series) != 0) return 2;
+  // --edit starts with its file when it is there, and empty when it is not.
+  struct stat there;
+  if (!o.edit.empty() && (stat(o.edit.c_str(), &there) == 0 || errno != ENOENT) && loadseriesfile(o.edit) != 0)
+    return 2;
+  return 0;
+}
+
+// The PC of the options: the adapter detection finds, the mono colour, the
+// far heap, the printer. False (said) when the printer is refused.
+bool setuppc(const options& o) {
+  static const std::map<std::string, adapterkind> adapters{
+      {"vga", adapterkind::vga}, {"ega", adapterkind::ega}, {"herc", adapterkind::herc}};
+  static const std::map<std::string, monocolour> monos{
+      {"white", monocolour::white}, {"green", monocolour::green}, {"amber", monocolour::amber}};
+  detectedadapter = adapters.at(o.adapter);
+  monochrome = monos.at(o.mono);
+  setheaplimit(o.heap);
+  installprinter();
+  if (!o.printer.empty() && !setprinterpath(o.printer)) return false;
+  if (!o.printcommand.empty()) setprintcommand(o.printcommand);
+  return true;
+}
+
+// The program run to its end on the front end; its exit status.
+int runonpc(frontend* front, const std::vector<uint16_t>& words) {
+  setfrontend(front);
+  clearkeys();
+  for (uint16_t w : words) queuekey(w);
+  int status = 0;
+  try {
+    trendalmain();
+  } catch (const runended& e) {
+    status = e.status;
+  }
+  return status;
+}
+
+// What the run leaves: the series kept however the run ended (quit, the
+// script used up, the window closed), and the screenshot. 1 when one could
+// not be written (said), else status.
+int keepresults(const options& o, int status) {
+  const std::string keep = !o.save.empty() ? o.save : o.edit;
+  std::string why;
+  if (!keep.empty() && npoints > 0 && !saveseriesfile(keep, !o.edit.empty(), why)) {
+    std::cerr << "trendal: cannot write the series to " << escapedtext(keep) << ": " << why << "\n";
+    status = 1;
+  }
+  if (!o.screenshot.empty() && !writescreenshot(o.screenshot)) {
+    std::cerr << "trendal: cannot write the screenshot " << escapedtext(o.screenshot) << ": " << std::strerror(errno)
+              << "\n";
+    status = 1;
+  }
+  return status;
+}
+
+}  // namespace
+
+int hostmain(int argc, char** argv) {
+  options o;
+  if (const int ended = parseoptions(argc, argv, o); ended >= 0) return ended;
+  if (!o.fits.empty()) return fitrun(o);
+  if (!refusepairs(o)) return 2;
+  std::vector<uint16_t> words;
+  if (loadstart(o, words) != 0) return 2;
+  if (!setuppc(o)) return 2;
+  headlessfrontend quiet;
+  frontend* front = &quiet;
+  if (!o.headless) {
+    std::string error;
+    front = openwindow(error);
+    if (front == nullptr) {
+      std::cerr << "trendal: cannot open a window: " << error << " (use --headless without a display)\n";
+      return 1;
+    }
+  }
+  const int status = keepresults(o, runonpc(front, words));
+  setfrontend(nullptr);
+  if (!o.headless) closewindow();
+  releaseheap();
+  return status;
+}

@@ -1,0 +1,119 @@
+// Series files: reading them (for --series, --edit, --fit and the page),
+// the numbers of a series as text, and writing the series back (--save,
+// --edit).
+//
+// A series file holds one point a line: t and y as decimal numbers separated
+// by blanks, a tab, a comma or a semicolon; "#" starts a comment; empty lines
+// are skipped; the first line that is neither empty nor a comment may be a
+// header row of two names; 1 to 20 points, each value 0..10. A field may
+// stand in double quotes. In a line whose t and y a semicolon separates, and
+// inside quotes, a comma between two digits is a decimal comma. The file is
+// UTF-8 (a byte order mark is skipped) or UTF-16 with a byte order mark
+// (either byte order); a line has at most 4096 bytes (as UTF-8).
+//
+// A value is converted as the point editor converts its field: the decimal
+// number rounded to double, then stored as single, and refused when that
+// single lies outside 0..10. A series is read whole before the series store
+// is touched, so a refused file leaves the store as it was.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// ---------------------------------------------------------------- series files
+
+// Fills npoints, tval and yval (all 20 entries cleared first) from the file
+// ("-" is standard input, read as one series) and returns 0; or writes
+// "trendal: FILE:LINE: what is wrong" to standard error, leaves the series
+// store as it was and returns 2.
+int loadseriesfile(const std::string& path);
+
+// The series store as the text of a series file, a line "t y" a point, each
+// value the shortest decimal that the loader reads back to the stored single.
+std::string seriesfiletext();
+
+// Writes the series store as a series file (seriesfiletext). A
+// regular file is replaced whole only once the new one is written (with
+// keepprevious the old one is kept as FILE~); a device or pipe is written as
+// it stands. False, with the reason in why, when it cannot be written.
+bool saveseriesfile(const std::string& path, bool keepprevious, std::string& why);
+
+// ---------------------------------------------------------------- text input
+
+// clang-format off
+constexpr int16_t MAXPOINTS = 20;     // points of a series
+constexpr size_t MAXLINE   = 4096;   // bytes of a line; longer lines are refused, not read on
+constexpr size_t BLOCKSIZE = 65536;  // bytes read and written at once
+// clang-format on
+
+// The bytes of one input, read in large blocks and decoded on the way, so
+// that a batch of thousands of files costs little more than their fits. A
+// UTF-16 input (it begins with its byte order mark) comes out as UTF-8; a
+// UTF-8 byte order mark is skipped. Lines are counted here, across the
+// series of standard input.
+struct textinput {
+  int fd = -1;
+  unsigned char block[BLOCKSIZE];
+  size_t at = 0, end = 0;
+  bool eof = false;
+  int error = 0;             // errno of a read that failed
+  int utf16 = 0;             // 0 UTF-8, 1 little-endian, 2 big-endian
+  unsigned char utf8[4];     // a decoded character still to give
+  int utf8at = 0, utf8end = 0;
+  int back = -1;             // a byte given back (after a CR)
+  int unit = -1;             // a UTF-16 unit given back (after a lone high surrogate)
+  long line = 0;             // lines read so far
+  bool stopped = false;      // a line too long or a read error: nothing more is read
+};
+// The input of a path ("-" is standard input); false with the reason.
+bool openinput(textinput& in, const std::string& path, std::string& why);
+void closeinput(textinput& in);
+// Reads one line without its end (LF, CR LF or CR); false at the end of the
+// input. A line longer than MAXLINE is cut there and marked.
+bool readline(textinput& in, std::string& text, bool& toolong);
+
+// ---------------------------------------------------------------- series
+
+struct seriesread {
+  int16_t count = 0;
+  float t[MAXPOINTS] = {}, y[MAXPOINTS] = {};
+  long line = 0;  // the line a refusal names (0: none)
+  std::string refusal;
+};
+enum class readresult { points, refused, nothing, end };
+// One series: the whole input, or with blankends the lines up to the next
+// blank line (blank lines before them are skipped). In a refused series of
+// standard input the lines up to the next blank line are passed over; a
+// line too long or a read error ends the input.
+readresult readseries(textinput& in, bool blankends, seriesread& s);
+// What refuses one line of a series, or "" when it is a point (added to s)
+// or nothing. header tells whether the series has had its header row.
+std::string readseriesline(seriesread& s, std::string& text, bool& header);
+// The series into the store.
+void putstore(const seriesread& s);
+// "trendal: NAME[:LINE]: WHY" on standard error; the name for messages.
+void sayrefusal(const std::string& path, long line, const std::string& why);
+std::string shownname(const std::string& path);
+
+// ---------------------------------------------------------------- numbers as text
+
+// The shortest decimal that reads back to the same single or double,
+// appended; false (nothing appended) for a value with no decimal (an
+// infinity after an overflow).
+bool appendshortest(std::string& out, float x);
+bool appendshortest(std::string& out, double x);
+// A stored single as the shortest decimal that the loader's own conversion
+// reads back to it.
+std::string storedtext(float x);
+// JSON has no infinity: such a value is written null. CSV has inf and -inf,
+// which spreadsheets and Python's float() read.
+void jsonnumber(std::string& out, float x);
+void jsonnumber(std::string& out, double x);
+void csvnumber(std::string& out, float x);
+void csvnumber(std::string& out, double x);
+// A string as JSON, appended (bytes that are not UTF-8 replaced), and a CSV
+// field, quoted (quotes doubled) when it holds a separator, a quote or a
+// line end.
+void jsonstring(std::string& out, const std::string& text);
+std::string jsonstring(const std::string& text);
+std::string csvfield(const std::string& text);

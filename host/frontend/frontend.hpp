@@ -1,0 +1,21 @@
+// The front ends that put a screen and keys behind the PC: the window
+// (window.cpp, the one file that sees SDL), the page of the browser edition
+// (web.cpp, which stands where the window does), the headless front end of
+// key scripts, and the window's stand-in in a build without it
+// (nowindow.cpp).
+#pragma once
+#include <string>
+
+#include "pc/machine.hpp"
+
+// The window; null with a one-line reason in error when video cannot be
+// started.
+frontend* openwindow(std::string& error);
+void closewindow();
+
+// No window: keys only from the script typed ahead. When the program waits
+// for a key and the script is used up, the run ends.
+struct headlessfrontend : frontend {
+  bool waitkey() override { return false; }
+  void pollkeys() override {}
+};
