@@ -7,6 +7,7 @@
 #include "app/app.hpp"
 #include "approx/approx.hpp"
 #include "display/display.hpp"
+#include "display/keys.hpp"
 #include "pc/graphics.hpp"
 #include "series/series.hpp"
 #include "ui/ui.hpp"
@@ -58,7 +59,7 @@ void editmenu() {
   for (;;) {
     const int16_t key = readkey();
     switch (key) {
-      case 0x1B:
+      case KEY_ESC:
         restoreunder(m.l, m.st, savebuf);
         savebuf = nullptr;
         return;

@@ -2,6 +2,7 @@
 #include "app/app.hpp"
 #include "approx/approx.hpp"
 #include "display/display.hpp"
+#include "display/keys.hpp"
 #include "pc/graphics.hpp"
 #include "pc/keyboard.hpp"
 #include "print/print.hpp"
@@ -25,23 +26,23 @@ int16_t mainloop() {
   for (;;) {
     int16_t k = readkey();
     switch (k) {
-      case 0x1B: {
+      case KEY_ESC: {
         int16_t r = confirmquit(colordisplay, width, height, xscale, yscale);
         if (r != 0) return r;
         break;
       }
-      case 0x45:
-      case 0x65: editmenu(); break;  // E, e
-      case 0x41:
-      case 0x61: aboutbox(colordisplay, width, height, xscale, yscale); break;  // A, a
-      case 0x48:
-      case 0x68:
-      case 0x2300:
-      case 0x3B00:  // H, h, Alt-H, F1
+      case 'E':
+      case 'e': editmenu(); break;
+      case 'A':
+      case 'a': aboutbox(colordisplay, width, height, xscale, yscale); break;
+      case 'H':
+      case 'h':
+      case KEY_ALTH:
+      case KEY_F1:
         helpwindow(colordisplay, width, height, xscale, yscale, "trendal.hlp", "TRENDAL - HELP");
         break;
-      case 0x50:
-      case 0x70: printdialog(colordisplay, width, height, xscale, yscale); break;  // P, p
+      case 'P':
+      case 'p': printdialog(colordisplay, width, height, xscale, yscale); break;
       default: break;  // keys the menu does not know are ignored
     }
   }

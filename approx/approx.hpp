@@ -33,6 +33,11 @@ void findpivotcolumn();
 void exchangestep();
 void extractsolution(float* coefficients);
 
+// The polynomial c[0] + c[1] t + ... + c[n] t^n by Horner's rule from the
+// single coefficients, each step formed in extended precision and rounded to
+// double: the curve's samples and the residuals of Q.
+double horner(const float* c, int16_t n, double t);
+
 // Result texts, made apart from drawing so --fit prints the very same texts.
 std::string termtext(float a, int16_t j);                 // 9 characters
 std::string coefficientline(const float* c, int16_t n, int16_t line);

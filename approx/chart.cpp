@@ -71,11 +71,7 @@ void plotcurve(int16_t n) {
   const int16_t colour = colordisplay != 0 ? static_cast<int16_t>(n + 10) : int16_t{15};
   int16_t visible = 1, counter = 0, lastx = 0;
   for (double t = 0.05; t < 10; t = t + 0.01) {
-    // Horner's rule: each step formed in extended precision, rounded to double.
-    double y = static_cast<double>(coef[n]);
-    for (int16_t i = static_cast<int16_t>(n - 1); i >= 0; i--)
-      y = static_cast<double>(static_cast<extended>(coef[i]) +
-                              static_cast<extended>(y) * static_cast<extended>(t));
+    const double y = horner(coef, n, t);
     const bool inside = 0 < y && y < 9.95;
     // The column depends on t alone; the row is only needed, and only sure to
     // fit in 16 bits, for a sample that is drawn.

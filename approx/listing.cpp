@@ -12,16 +12,14 @@
 #include "approx/approx.hpp"
 #include "display/display.hpp"
 #include "pc/graphics.hpp"
-#include "series/series.hpp"
 #include "ui/ui.hpp"
 
 // clang-format off
-static const char termsuffix[6][3] = {"  ", "t ", "t2", "t3", "t4", "t5"};
-static const char blocks9[]  = "\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB";  // the widest Q text
-static const char blocks13[] = "\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB";
-static const float textleft  = 222;   // left end of the results table's texts
-static const int16_t qoffset = 18;    // Q value after the "Q=" label
-static const size_t QWIDTH    = 9;     // characters of the Q text
+static const char    termsuffix[6][3] = {"  ", "t ", "t2", "t3", "t4", "t5"};
+static const float   textleft   = 222;   // left end of the results table's texts
+static const int16_t qoffset    = 18;    // Q value after the "Q=" label
+static const size_t  QWIDTH     = 9;     // characters of the Q text, and of its blank
+static const int16_t lineblocks = 13;    // blank of a coefficient line
 // clang-format on
 
 // `width` characters of a magnitude too large for its fixed form: the sign
@@ -80,14 +78,19 @@ std::string coefficientline(const float* c, int16_t n, int16_t line) {
 
 int16_t coefficientlines(int16_t n) { return static_cast<int16_t>(n / 2 + 1); }
 
-// Horner from the single coefficients; needs npoints >= 1.
+double horner(const float* c, int16_t n, double t) {
+  double v = static_cast<double>(c[n]);
+  for (int16_t i = static_cast<int16_t>(n - 1); i >= 0; i--)
+    v = static_cast<double>(static_cast<extended>(c[i]) + static_cast<extended>(v) * static_cast<extended>(t));
+  return v;
+}
+
+// Needs npoints >= 1. A single t is exact as a double, so the evaluation
+// sees the very abscissa the store holds.
 double rmserror(const float* c, int16_t n) {
   double sum = 0.0;
   for (int16_t k = 0; k < npoints; k++) {
-    const extended t = static_cast<extended>(tval[k]);
-    double v = static_cast<double>(c[n]);
-    for (int16_t i = static_cast<int16_t>(n - 1); i >= 0; i--)
-      v = static_cast<double>(static_cast<extended>(c[i]) + static_cast<extended>(v) * t);
+    const double v = horner(c, n, static_cast<double>(tval[k]));
     const double d = static_cast<double>(static_cast<extended>(v) -
                                          static_cast<extended>(yval[k]));
     sum = static_cast<double>(static_cast<extended>(sum) +
@@ -140,11 +143,11 @@ void clearresults() {
   const int16_t x = colx(textleft);
   for (int16_t d = 1; d <= 5; d++) {
     const int16_t y = static_cast<int16_t>(rowy(static_cast<int16_t>(resultrow[d] - 5)) - 2);
-    drawlabel(colordisplay, qx(), y, 0, panel, panel, LEFT_TEXT, TOP_TEXT, blocks9);
+    drawlabel(colordisplay, qx(), y, 0, panel, panel, LEFT_TEXT, TOP_TEXT, fullblocks(static_cast<int16_t>(QWIDTH)));
     for (int16_t j = 0; j <= resultrow[d] - resultrow[d - 1] - 4; j++) {
       const int16_t yj =
           static_cast<int16_t>(rowy(static_cast<int16_t>(resultrow[d - 1] + j - 2)) - 2);
-      drawlabel(colordisplay, x, yj, 0, panel, panel, LEFT_TEXT, TOP_TEXT, blocks13);
+      drawlabel(colordisplay, x, yj, 0, panel, panel, LEFT_TEXT, TOP_TEXT, fullblocks(lineblocks));
     }
   }
 }

@@ -1,7 +1,7 @@
 // The display profile and the screen layout every widget is placed by,
 // fixed once at start-up, the truncations every scaled position goes
-// through, the mapping from chart values to pixels, and the key reading of
-// the loops that edit or page.
+// through, the mapping from chart values to pixels, the grid of the
+// right-hand tables, and the key reading of the loops that edit or page.
 #pragma once
 #include <cstdint>
 
@@ -37,5 +37,18 @@ void initgraphics(int16_t& colordisplay, double& xscale, double& yscale);
 void computelayout();
 void mappoint(int16_t x0, int16_t y0, double xs, double ys, int16_t& px, int16_t& py, double t, double y);
 
-// Key value: the character when the key has one, else the whole key word.
+// The grid of the right-hand tables: the data table, the point editor and
+// the results table place their text by it.
+extern const int16_t resultrow[6];
+int16_t colx(float c);
+int16_t rowy(int16_t k);
+int16_t countbandy();  // vertical centre of the "k =" band, where the count stands
+// Full blocks of the 8 x 8 font, painted in the backdrop colour to blank
+// text: fullblocks(n) is a text of n of them, n from 1 to 13; blankcell is
+// the four of a 32 x 8 cell, wide enough for a "%4.1f" value.
+const char* fullblocks(int16_t n);
+extern const char* const blankcell;
+
+// Key value: the character when the key has one, else the whole key word
+// (the values the loops compare are named in display/keys.hpp).
 int16_t readkey();

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "display/display.hpp"
+#include "display/keys.hpp"
 #include "pc/graphics.hpp"
 #include "pc/keyboard.hpp"
 #include "pc/printer.hpp"
@@ -31,8 +32,13 @@ const uint8_t passbits[3][12] = {
 // A4: the highest of a print line's eight screen columns fires the top pin.
 const uint8_t rotbits[8] = { 0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01 };
 
-const uint8_t NUL = 0x00, LF = 0x0A, CR = 0x0D, ESC = 0x1B;
-const uint8_t SUB        = 0x1A;          // never sent as a data byte ...
+// Control bytes of the printer's command language, named apart from the key
+// words of display/keys.hpp.
+const uint8_t CTRL_NUL   = 0x00;
+const uint8_t CTRL_LF    = 0x0A;
+const uint8_t CTRL_CR    = 0x0D;
+const uint8_t CTRL_ESC   = 0x1B;          // opens every command
+const uint8_t CTRL_SUB   = 0x1A;          // never sent as a data byte ...
 const uint8_t SUBSTITUTE = 0x18;          // ... but as this one, losing the dot of bit 0x02
 const uint8_t SINGLEDENSITY = 0, DOUBLEDENSITY = 1;  // ESC * modes: 60 and 120 dots per inch
 const uint8_t ABUTTING   = 24;            // 24/216 inch: eight pins, lines abut
@@ -47,11 +53,11 @@ const float   MENUSTRIP  = 42.0f;         // design rows of the menu bar, never 
 
 static void send(uint8_t byte) { prnputc(byte); }
 
-// Data bytes of a bit image: 0x1A goes out as 0x18 (see SUB above).
-static void senddata(uint8_t byte) { prnputc(byte == SUB ? SUBSTITUTE : byte); }
+// Data bytes of a bit image: 0x1A goes out as 0x18 (see CTRL_SUB above).
+static void senddata(uint8_t byte) { prnputc(byte == CTRL_SUB ? SUBSTITUTE : byte); }
 
 static void sendimagehead(uint8_t mode, uint16_t n) {
-  send(ESC);
+  send(CTRL_ESC);
   send('*');
   send(mode);
   send(lowbyte(n));
@@ -60,26 +66,23 @@ static void sendimagehead(uint8_t mode, uint16_t n) {
 
 static bool printable(uint16_t colour) { return colour != BLACK && colour != LIGHTGRAY; }
 
-// trunc(a + s x c) with the single-precision design constant c, in extended
-// precision, truncated once at the end.
-
 uint8_t lowbyte(uint16_t n) { return static_cast<uint8_t>(n & 0xFF); }
 uint8_t highbyte(uint16_t n) { return static_cast<uint8_t>(n >> 8); }
 
 void setlinespacing(uint8_t n) {
-  send(ESC);
+  send(CTRL_ESC);
   send('3');
   send(n);
 }
 
 void checkabort() {
-  if (kbhit() != 0 && getch() == 27) printabort = 1;
+  if (kbhit() != 0 && getch() == KEY_ESC) printabort = 1;
 }
 
 void printlineend() {
-  for (int16_t i = 0; i < LINEFILL; ++i) send(NUL);
-  send(CR);
-  send(LF);
+  for (int16_t i = 0; i < LINEFILL; ++i) send(CTRL_NUL);
+  send(CTRL_CR);
+  send(CTRL_LF);
   checkabort();
 }
 
@@ -181,9 +184,9 @@ void printdialog(int16_t colorflag, int16_t width, int16_t height, double xscale
   // An extended key's 0 and scan code are tested like any character.
   for (;;) {
     const int16_t c = getch();
-    if (c == 27 || c == '1' || c == '2') {
+    if (c == KEY_ESC || c == '1' || c == '2') {
       restoreunder(left, top, buffer);
-      if (c != 27) printscreen(c == '1' ? 0 : 1, yscale);
+      if (c != KEY_ESC) printscreen(c == '1' ? 0 : 1, yscale);
       return;
     }
   }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "display/display.hpp"
+#include "display/keys.hpp"
 #include "pc/graphics.hpp"
 #include "pc/speaker.hpp"
 #include "series/series.hpp"
@@ -17,14 +18,7 @@
 static const int16_t fieldcolour = 12;    // LIGHTRED, in both profiles
 static const int16_t cellwidth   = 8;     // the default font at size 1
 static const char    cursor[]    = "_";
-static const int16_t endkeys[6]  = {
-  0x09,    // Tab
-  0x0D,    // Enter
-  0x1B,    // Esc
-  0x0F00,  // Shift-Tab
-  0x4800,  // Up
-  0x5000,  // Down
-};
+static const int16_t endkeys[6]  = {KEY_TAB, KEY_ENTER, KEY_ESC, KEY_SHIFTTAB, KEY_UP, KEY_DOWN};
 // clang-format on
 
 static bool endkey(int16_t key) {
@@ -54,7 +48,7 @@ int16_t editfield(char* text, int16_t x, int16_t y, int16_t maxlength) {
 
   for (;;) {
     const int16_t key = readkey();
-    if (key == 0x08) {
+    if (key == KEY_BACKSPACE) {
       // Backspace also ends the replace mode, with or without a character.
       replace = false;
       if (i > 0) {

@@ -13,6 +13,7 @@
 
 #include "approx/approx.hpp"
 #include "display/display.hpp"
+#include "display/keys.hpp"
 #include "pc/convert.hpp"
 #include "pc/graphics.hpp"
 #include "series/series.hpp"
@@ -21,10 +22,10 @@
 // clang-format off
 static const char* const menutexts[5] = {"Seria pomiarowa", "Liczba pomiarow", "Punkty pomiarowe",
                                          "Dane przykladowe", "Esc"};
-static const char blank2[] = "\xDB\xDB";          // the count field
-static const int16_t maxcount = 20;
-static const float   maxvalue = 10;
-static const int16_t maxchars = 3;         // characters of a t or y value
+static const int16_t maxcount   = 20;
+static const int16_t countchars = 2;       // characters of the count field
+static const float   maxvalue   = 10;
+static const int16_t maxchars   = 3;       // characters of a t or y value
 // clang-format on
 
 // The popup stands 20 design pixels right of and above the Edit menu.
@@ -45,7 +46,7 @@ void seriesmenu() {
   for (;;) {
     const int16_t key = readkey();
     switch (key) {
-      case 0x1B:
+      case KEY_ESC:
         restoreunder(m.l, m.st, buffer);
         return;
       case 'D':
@@ -54,7 +55,7 @@ void seriesmenu() {
       case 'l': {
         // Tab or Down after the count go on to the cells at once.
         const int16_t last = editcount();
-        if (last == 0x09 || last == 0x5000) editpoints();
+        if (last == KEY_TAB || last == KEY_DOWN) editpoints();
         break;
       }
       case 'P':
@@ -80,8 +81,8 @@ int16_t editcount() {
     std::memset(buffer, 0, sizeof buffer);
     std::snprintf(buffer, sizeof buffer, "%d", count);
     // Also leaves the justification left and vertically centred for the field.
-    drawlabel(colordisplay, x, y, 0, backdrop, backdrop, LEFT_TEXT, VCENTER_TEXT, blank2);
-    key = editfield(buffer, x, y, 2);
+    drawlabel(colordisplay, x, y, 0, backdrop, backdrop, LEFT_TEXT, VCENTER_TEXT, fullblocks(countchars));
+    key = editfield(buffer, x, y, countchars);
     count = decimaltoint(buffer);
   } while (count < 1 || count > maxcount);
   npoints = count;
@@ -140,17 +141,17 @@ void editpoints() {
     const int16_t next = r == npoints ? int16_t{1} : static_cast<int16_t>(r + 1);
     const int16_t previous = r == 1 ? npoints : static_cast<int16_t>(r - 1);
     switch (key) {
-      case 0x09:
-      case 0x0D:
+      case KEY_TAB:
+      case KEY_ENTER:
         if (ycolumn) r = next;
         ycolumn = !ycolumn;
         break;
-      case 0x0F00:
+      case KEY_SHIFTTAB:
         if (!ycolumn) r = previous;
         ycolumn = !ycolumn;
         break;
-      case 0x4800: r = previous; break;
-      case 0x5000: r = next; break;
+      case KEY_UP: r = previous; break;
+      case KEY_DOWN: r = next; break;
       default: return;  // Esc: the cell it ended is stored like any other
     }
   }

@@ -2,10 +2,13 @@
 // folder above (each layer's include root links only its own folders) and a
 // call into one (each layer is linked whole with the layers below alone);
 // this reads the sources for what those two cannot see: an include by a
-// relative path, a host library's header below the host, and a call of
-// the program's main routine from anywhere but the host.
+// relative path, the order among the widget folders (one layer to the
+// build), a round of folders including each other, a host library's header
+// below the host, and a call of the program's main routine from anywhere but
+// the host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -24,10 +27,10 @@ namespace {
 const std::map<std::string, std::set<std::string>> allowed = {
   { "pc",      { "pc" } },
   { "display", { "display", "pc" } },
-  { "ui",      { "ui", "series", "approx", "print", "display", "pc" } },
-  { "series",  { "ui", "series", "approx", "print", "display", "pc" } },
-  { "approx",  { "ui", "series", "approx", "print", "display", "pc" } },
-  { "print",   { "ui", "series", "approx", "print", "display", "pc" } },
+  { "ui",      { "ui", "display", "pc" } },
+  { "series",  { "series", "approx", "ui", "display", "pc" } },
+  { "approx",  { "approx", "ui", "display", "pc" } },
+  { "print",   { "print", "ui", "display", "pc" } },
   { "app",     { "app", "ui", "series", "approx", "print", "display", "pc" } },
   { "host",    { "host", "app", "ui", "series", "approx", "print", "display", "pc" } },
 };
@@ -51,7 +54,66 @@ std::vector<sourcefile> sources() {
   return files;
 }
 
+using foldergraph = std::map<std::string, std::set<std::string>>;
+
+// A round of folders each using the next, the last using the first, as
+// "a -> b -> a"; empty when there is none. A folder using itself is no round.
+std::string findcycle(const foldergraph& uses) {
+  std::map<std::string, int> state;  // 0 unseen, 1 on the path, 2 done
+  std::vector<std::string> path;
+  std::string found;
+  auto visit = [&](auto& self, const std::string& f) -> void {
+    state[f] = 1;
+    path.push_back(f);
+    if (const auto it = uses.find(f); it != uses.end())
+      for (const std::string& g : it->second) {
+        if (!found.empty() || g == f) continue;
+        if (state[g] == 1) {
+          const auto start = std::find(path.begin(), path.end(), g);
+          for (auto p = start; p != path.end(); ++p) found += *p + " -> ";
+          found += g;
+        } else if (state[g] == 0) {
+          self(self, g);
+        }
+      }
+    path.pop_back();
+    state[f] = 2;
+  };
+  for (const auto& [f, _] : uses)
+    if (found.empty() && state[f] == 0) visit(visit, f);
+  return found;
+}
+
 }  // namespace
+
+TEST(Layers, FindCycleFindsEveryRound) {
+  // clang-format off
+  struct testcase { const char* name; foldergraph uses; bool round; };
+  const testcase cases[] = {
+    { "a chain",                 { {"a", {"b"}}, {"b", {"c"}} },                    false },
+    { "a folder using itself",   { {"a", {"a", "b"}}, {"b", {"b"}} },               false },
+    { "a diamond",               { {"a", {"b", "c"}}, {"b", {"d"}}, {"c", {"d"}} }, false },
+    { "two using each other",    { {"a", {"b"}}, {"b", {"a"}} },                    true  },
+    { "a round of three",        { {"a", {"b"}}, {"b", {"c"}}, {"c", {"a"}} },      true  },
+    { "a round below the start", { {"a", {"b"}}, {"b", {"c"}}, {"c", {"b"}} },      true  },
+  };
+  // clang-format on
+  for (const testcase& c : cases)
+    EXPECT_EQ(!findcycle(c.uses).empty(), c.round) << c.name << ": " << findcycle(c.uses);
+  EXPECT_EQ(findcycle({{"a", {"b"}}, {"b", {"c"}}, {"c", {"b"}}}), "b -> c -> b");
+}
+
+// Neither the rule nor the sources let two folders include each other,
+// directly or through others.
+TEST(Layers, NoTwoFoldersIncludeEachOther) {
+  EXPECT_EQ(findcycle(allowed), "") << "the allowed folders";
+  const std::regex quoted(R"re(#\s*include\s*"([^"/]*)/)re");
+  foldergraph included;
+  for (const sourcefile& f : sources())
+    for (std::sregex_iterator m(f.text.begin(), f.text.end(), quoted), end; m != end; ++m)
+      included[f.folder].insert((*m)[1]);
+  EXPECT_EQ(findcycle(included), "") << "the includes of the sources";
+}
 
 TEST(Layers, IncludesPointDownOnly) {
   const std::regex quoted(R"re(#\s*include\s*"([^"]*)")re"), angled(R"re(#\s*include\s*<([^>]*)>)re");

@@ -1,13 +1,12 @@
 // The About box: a save-under popup in the middle of the screen with eight
 // credit lines of this project and an Esc button; it waits for Esc alone.
 #include "display/display.hpp"
+#include "display/keys.hpp"
 #include "pc/graphics.hpp"
 #include "pc/keyboard.hpp"
 #include "ui/ui.hpp"
 
 namespace {
-
-constexpr int16_t ESC = 27;
 
 // A line's y is a percentage of the screen height, not a scaled design
 // position: the lines follow the real height while the margins follow yscale.
@@ -56,7 +55,7 @@ void aboutbox(int16_t colorflag, int16_t width, int16_t height, double xscale, d
 
   // Characters, not key words: an extended key is 0 and then its scan code,
   // each compared on its own.
-  while (getch() != ESC) {
+  while (getch() != KEY_ESC) {
   }
   restoreunder(left, top, buffer);
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "display/display.hpp"
+#include "display/keys.hpp"
 #include "pc/dosfile.hpp"
 #include "pc/farheap.hpp"
 #include "pc/graphics.hpp"
@@ -23,9 +24,6 @@ int16_t helplast = -1;
 namespace {
 
 // clang-format off
-constexpr int16_t  KEY_ESC  = 0x1B;
-constexpr int16_t  KEY_PGUP = 0x4900;
-constexpr int16_t  KEY_PGDN = 0x5100;
 constexpr int16_t  LF       = 0x0A;
 constexpr int16_t  MAXLINES = 200;     // entries of helplines
 constexpr uint16_t MAXTEXT  = 65535;   // bytes of helptext

@@ -1,10 +1,19 @@
 // The row grid, column positions and block table of the right-hand tables,
-// by which the data table, the point editor and the results table place text.
+// by which the data table, the point editor and the results table place text,
+// and the full blocks those tables blank their text with.
 #include "display/display.hpp"
-#include "series/series.hpp"
 
 const int16_t resultrow[6] = {0, 4, 9, 14, 20, 26};
-const char blankcell[5] = "\xDB\xDB\xDB\xDB";
+
+// clang-format off
+// The widest blank a table takes, a coefficient line's 13 cells; every
+// shorter blank is the tail of this one.
+static const char    fullblockrow[] = "\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB";
+static const int16_t maxblocks      = sizeof fullblockrow - 1;
+// clang-format on
+
+const char* fullblocks(int16_t n) { return fullblockrow + (maxblocks - n); }
+const char* const blankcell = fullblockrow + (maxblocks - 4);
 
 // tableright - xscale x c in extended precision, truncated once.
 int16_t colx(float c) {
