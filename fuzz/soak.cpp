@@ -51,12 +51,6 @@ const weighted favoured[] = {
   {"0", 2}, {"1", 4}, {"2", 4}, {"3", 2}, {"4", 2}, {"5", 2}, {"6", 2}, {"7", 2}, {"8", 2}, {"9", 2},
   {".", 3}, {"-", 2}, {"Up", 2}, {"Down", 2}, {"PgUp", 3}, {"PgDn", 3}, {"h", 2}, {"F1", 2},
 };
-const char* const namedkeys[] = {
-  "Esc", "Enter", "Tab", "Shift-Tab", "Backspace", "Ctrl-Backspace", "Space", "Up", "Down", "Left",
-  "Right", "Home", "End", "PgUp", "PgDn", "Ins", "Del", "Ctrl-Left", "Ctrl-Right",
-  "KP0", "KP1", "KP2", "KP3", "KP4", "KP5", "KP6", "KP7", "KP8", "KP9", "KP.",
-};
-const char* const fshifts[] = {"", "Shift-", "Ctrl-", "Alt-"};
 const int randomwordweight = 12;  // out of the whole: a random BIOS key word
 const int minkeys = 200, maxkeys = 4000;  // keys in one run's script
 // clang-format on
@@ -64,14 +58,9 @@ const int minkeys = 200, maxkeys = 4000;  // keys in one run's script
 std::vector<weighted> vocabulary() {
   static std::vector<std::string> store;  // the texts the entries point at
   store.clear();
+  // Every key of the keyboard table a script names: the characters and the names.
   for (char c = '!'; c <= '~'; ++c) store.emplace_back(1, c);
-  for (const char* n : namedkeys) store.emplace_back(n);
-  for (const char* s : fshifts)
-    for (int f = 1; f <= 10; ++f) store.push_back(std::string(s) + "F" + std::to_string(f));
-  for (char c = 'A'; c <= 'Z'; ++c) {
-    store.push_back(std::string("Alt-") + c);
-    store.push_back(std::string("Ctrl-") + c);
-  }
+  for (const std::string& name : keyscriptnames()) store.push_back(name);
   std::vector<weighted> v;
   for (const std::string& s : store) v.push_back({s.c_str(), 1});
   for (const weighted& w : favoured) v.push_back(w);

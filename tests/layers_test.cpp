@@ -23,16 +23,26 @@ namespace fs = std::filesystem;
 namespace {
 
 // clang-format off
-// Folder of the source tree: the folders its files may include.
+// Folder of the source tree: the folders its files may include. The host
+// is a folder a layer too, bottom to top as listed.
 const std::map<std::string, std::set<std::string>> allowed = {
-  { "pc",      { "pc" } },
-  { "display", { "display", "pc" } },
-  { "ui",      { "ui", "display", "pc" } },
-  { "series",  { "series", "approx", "ui", "display", "pc" } },
-  { "approx",  { "approx", "ui", "display", "pc" } },
-  { "print",   { "print", "ui", "display", "pc" } },
-  { "app",     { "app", "ui", "series", "approx", "print", "display", "pc" } },
-  { "host",    { "host", "app", "ui", "series", "approx", "print", "display", "pc" } },
+  { "pc",            { "pc" } },
+  { "display",       { "display", "pc" } },
+  { "ui",            { "ui", "display", "pc" } },
+  { "series",        { "series", "approx", "ui", "display", "pc" } },
+  { "approx",        { "approx", "ui", "display", "pc" } },
+  { "print",         { "print", "ui", "display", "pc" } },
+  { "app",           { "app", "ui", "series", "approx", "print", "display", "pc" } },
+  { "host/system",   { "host/system" } },
+  { "host/keys",     { "host/keys", "pc" } },
+  { "host/picture",  { "host/picture", "pc" } },
+  { "host/files",    { "host/files", "host/system", "approx", "pc" } },
+  { "host/batch",    { "host/batch", "host/files", "approx", "pc" } },
+  { "host/printer",  { "host/printer", "host/picture", "host/system", "pc" } },
+  { "host/frontend", { "host/frontend", "host/printer", "host/batch", "host/files", "host/picture", "host/keys",
+                       "host/system", "approx", "pc" } },
+  { "host/cli",      { "host/cli", "host/frontend", "host/printer", "host/batch", "host/files", "host/picture",
+                       "host/keys", "host/system", "app", "approx", "pc" } },
 };
 // Headers of today's machine that only the host may see.
 const std::vector<std::string> hostheaders = {
@@ -43,6 +53,16 @@ const std::vector<std::string> hostheaders = {
 struct sourcefile {
   std::string folder, name, text;
 };
+
+// The folder an include names: its first part, or its first two in the host.
+std::string includedfolder(const std::string& path) {
+  const size_t slash = path.find('/');
+  if (slash == std::string::npos) return "";
+  const size_t second = path.compare(0, slash, "host") == 0 ? path.find('/', slash + 1) : slash;
+  return path.substr(0, second == std::string::npos ? slash : second);
+}
+
+bool inhost(const sourcefile& f) { return f.folder.rfind("host/", 0) == 0; }
 
 std::vector<sourcefile> sources() {
   std::vector<sourcefile> files;
@@ -107,28 +127,32 @@ TEST(Layers, FindCycleFindsEveryRound) {
 // directly or through others.
 TEST(Layers, NoTwoFoldersIncludeEachOther) {
   EXPECT_EQ(findcycle(allowed), "") << "the allowed folders";
-  const std::regex quoted(R"re(#\s*include\s*"([^"/]*)/)re");
+  const std::regex quoted(R"re(#\s*include\s*"([^"]*)")re");
   foldergraph included;
   for (const sourcefile& f : sources())
     for (std::sregex_iterator m(f.text.begin(), f.text.end(), quoted), end; m != end; ++m)
-      included[f.folder].insert((*m)[1]);
+      included[f.folder].insert(includedfolder((*m)[1]));
   EXPECT_EQ(findcycle(included), "") << "the includes of the sources";
 }
 
 TEST(Layers, IncludesPointDownOnly) {
   const std::regex quoted(R"re(#\s*include\s*"([^"]*)")re"), angled(R"re(#\s*include\s*<([^>]*)>)re");
   const std::vector<sourcefile> files = sources();
-  ASSERT_GT(files.size(), 40u);
+  ASSERT_GT(files.size(), 60u);
+  // Every folder of the host is one of the table.
+  for (const auto& entry : fs::directory_iterator(fs::path(TRENDAL_SOURCE_DIR) / "host")) {
+    const std::string folder = "host/" + entry.path().filename().string();
+    EXPECT_TRUE(entry.is_directory() && allowed.count(folder)) << folder << " is no folder of the table";
+  }
   for (const sourcefile& f : files) {
     SCOPED_TRACE(f.folder + "/" + f.name);
     for (std::sregex_iterator m(f.text.begin(), f.text.end(), quoted), end; m != end; ++m) {
       const std::string path = (*m)[1];
-      const size_t slash = path.find('/');
-      ASSERT_NE(slash, std::string::npos) << "\"" << path << "\": includes name their folder";
+      ASSERT_NE(includedfolder(path), "") << "\"" << path << "\": includes name their folder";
       EXPECT_EQ(path.find(".."), std::string::npos) << "\"" << path << "\"";
-      EXPECT_TRUE(allowed.at(f.folder).count(path.substr(0, slash))) << "\"" << path << "\" is above " << f.folder;
+      EXPECT_TRUE(allowed.at(f.folder).count(includedfolder(path))) << "\"" << path << "\" is above " << f.folder;
     }
-    if (f.folder == "host") continue;
+    if (inhost(f)) continue;
     for (std::sregex_iterator m(f.text.begin(), f.text.end(), angled), end; m != end; ++m)
       for (const std::string& h : hostheaders)
         EXPECT_NE(std::string((*m)[1]).rfind(h, 0), 0u) << "<" << (*m)[1] << "> belongs to the host";
@@ -138,7 +162,7 @@ TEST(Layers, IncludesPointDownOnly) {
 TEST(Layers, OnlyTheHostStartsTheProgram) {
   const std::regex call(R"(\btrendalmain\s*\(\s*\))");
   for (const sourcefile& f : sources()) {
-    if (f.folder == "host" || f.folder == "app") continue;
+    if (f.folder == "host/cli" || f.folder == "app") continue;
     EXPECT_FALSE(std::regex_search(f.text, call)) << f.folder << "/" << f.name << " calls trendalmain";
   }
   // In the shell it is defined and declared, never called.

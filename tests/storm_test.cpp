@@ -1,5 +1,6 @@
 // Random key storms through the whole headless program: thousands of keys
-// drawn from the program's own keys and from random key words, on every
+// drawn from the keyboard table, weighted toward the program's own keys, and
+// random key words, on every
 // adapter, from fixed seeds. Whatever the keys, the run must end normally
 // with the script used up, and the series store must hold a count of 0..20
 // and finite values of 0..10. A closing tail brings the program back to its
@@ -7,23 +8,25 @@
 // the framebuffer or the heap kills the child, which the status shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <random>
 #include <string>
 
+#include "host/keys/keys.hpp"
 #include "tests/harness.hpp"
 
 namespace {
 
 // clang-format off
-// The vocabulary, weighted toward the keys the menus, the count and cell
-// editors and the help window know. No key that would answer the quit
-// confirmation with yes (t, T, and the extended keys whose scan code is the
-// code of T or t), so every storm runs to its last key.
-struct word { const char* token; int weight; };
-const word vocabulary[] = {
+// The keys the menus, the count and cell editors and the help window know,
+// weighted up; every other key the keyboard table names has weight 1, and
+// a random key word the weight of randomwords. No key that would answer
+// the quit confirmation with yes, so every storm runs to its last key.
+struct word { std::string token; int weight; };
+const word favoured[] = {
   {"e", 8}, {"s", 6}, {"l", 5}, {"p", 4}, {"d", 3}, {"o", 5}, {"c", 3}, {"n", 3},
   {"E", 1}, {"S", 1}, {"L", 1}, {"P", 1}, {"D", 1}, {"O", 1}, {"C", 1}, {"N", 1},
   {"Esc", 8}, {"Tab", 5}, {"Shift-Tab", 2}, {"Enter", 5}, {"Backspace", 3},
@@ -31,8 +34,8 @@ const word vocabulary[] = {
   {".", 3}, {"-", 2}, {"Up", 2}, {"Down", 2}, {"Left", 1}, {"Right", 1},
   {"PgUp", 2}, {"PgDn", 2}, {"F1", 1}, {"Alt-H", 1}, {"a", 1}, {"h", 1},
   {"Space", 1}, {"Ctrl-Backspace", 1}, {"Del", 1},
-  {nullptr, 6},  // a random key word
 };
+const int randomwords = 40;
 const int stormkeys = 3000;
 const uint32_t seeds[] = {1, 20240917, 777, 31337};
 // Brings any state back to the main loop: a count or cell field ends, and
@@ -43,13 +46,35 @@ const char closing[] = "Enter 1 Enter Esc n ";
 const int closingrounds = 8;
 // clang-format on
 
+// The key words that end the run at the quit confirmation: t, T, and the
+// extended keys whose scan code is the code of t or T.
+bool quitkey(uint16_t w) {
+  const uint8_t c = w & 0xFF, scan = w >> 8;
+  return c == 't' || c == 'T' || (c == 0 && (scan == 't' || scan == 'T'));
+}
+
+// The favoured keys, then every other token of the table; an empty token
+// stands for a random key word.
+const std::vector<word>& vocabulary() {
+  static const std::vector<word> words = [] {
+    std::vector<word> v(std::begin(favoured), std::end(favoured));
+    std::vector<std::string> tokens = keyscriptnames();
+    for (char c = '!'; c <= '~'; ++c) tokens.emplace_back(1, c);
+    for (const std::string& t : tokens) {
+      const bool listed = std::any_of(std::begin(favoured), std::end(favoured), [&](const word& f) { return f.token == t; });
+      if (!listed && !quitkey(*keytoken(t))) v.push_back({t, 1});
+    }
+    v.push_back({"", randomwords});
+    return v;
+  }();
+  return words;
+}
+
 // Any BIOS key word but those that end the run at the quit confirmation.
 std::string randomword(std::mt19937& rng) {
   for (;;) {
     const uint16_t w = static_cast<uint16_t>(rng() & 0xFFFF);
-    const uint8_t c = w & 0xFF, scan = w >> 8;
-    if (c == 't' || c == 'T') continue;
-    if (c == 0 && (scan == 't' || scan == 'T')) continue;
+    if (quitkey(w)) continue;
     char token[8];
     std::snprintf(token, sizeof token, "0x%04X", w);
     return token;
@@ -59,13 +84,13 @@ std::string randomword(std::mt19937& rng) {
 std::string storm(uint32_t seed) {
   std::mt19937 rng(seed);
   int total = 0;
-  for (const word& w : vocabulary) total += w.weight;
+  for (const word& w : vocabulary()) total += w.weight;
   std::string keys;
   for (int k = 0; k < stormkeys; k++) {
     int pick = static_cast<int>(rng() % static_cast<uint32_t>(total));
-    const word* chosen = vocabulary;
+    auto chosen = vocabulary().begin();
     while (pick >= chosen->weight) pick -= (chosen++)->weight;
-    keys += chosen->token != nullptr ? chosen->token : randomword(rng);
+    keys += !chosen->token.empty() ? chosen->token : randomword(rng);
     keys += ' ';
   }
   for (int k = 0; k < closingrounds; k++) keys += closing;

@@ -1,4 +1,4 @@
-# The browser edition: the program with the page front end (host/web.cpp)
+# The browser edition: the program with the page front end (host/frontend/web.cpp)
 # in place of the window, compiled to WebAssembly by emscripten into
 # trendal.js and trendal.wasm, and the site (index.html, style.css, page.js,
 # the web app manifest, the icon and the service worker sw.js) beside them in
@@ -17,16 +17,20 @@ file(CREATE_LINK ${TRENDAL_CLI11_DIR}/CLI ${CMAKE_BINARY_DIR}/hostinclude/CLI SY
 file(CREATE_LINK ${TRENDAL_JSON_DIR}/nlohmann ${CMAKE_BINARY_DIR}/hostinclude/nlohmann SYMBOLIC)
 
 # The same layers as the native build; the host has the page front end
-# (host/web.cpp, which holds main) in place of the window and libpng.
+# (host/frontend/web.cpp) in place of the window and libpng, and starts at
+# host/cli/webmain.cpp.
 trendal_programlayers()
-trendal_layer(host FOLDERS host EXCLUDE host/main.cpp host/window.cpp host/nowindow.cpp host/pngfile.cpp host/web.cpp
-  LINKS trendal_app)
-target_include_directories(trendal_host PUBLIC ${CMAKE_SOURCE_DIR}/web/shim ${CMAKE_BINARY_DIR}/hostinclude)
-target_compile_definitions(trendal_host PRIVATE TRENDAL_VERSION="${PROJECT_VERSION}")
-foreach(layer pc display widgets app host)
+trendal_hostlayers(EXCLUDE host/cli/main.cpp host/cli/webmain.cpp host/frontend/window.cpp
+  host/frontend/nowindow.cpp host/picture/pngfile.cpp)
+target_include_directories(trendal_host_system PUBLIC ${CMAKE_SOURCE_DIR}/web/shim ${CMAKE_BINARY_DIR}/hostinclude)
+target_compile_definitions(trendal_host_cli PRIVATE TRENDAL_VERSION="${PROJECT_VERSION}")
+foreach(layer pc display widgets app ${TRENDAL_HOSTLAYERS})
+  if(TARGET trendal_host_${layer})
+    set(layer host_${layer})
+  endif()
   target_compile_options(trendal_${layer} PRIVATE -O2 -fexceptions)
 endforeach()
-add_executable(trendal host/web.cpp)
+add_executable(trendal host/cli/webmain.cpp)
 target_link_libraries(trendal PRIVATE trendal_host)
 target_compile_options(trendal PRIVATE -O2 -fexceptions)
 set(TRENDAL_SITE ${CMAKE_BINARY_DIR}/../site CACHE PATH "where the site is assembled")

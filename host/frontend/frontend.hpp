@@ -12,6 +12,15 @@
 // started.
 frontend* openwindow(std::string& error);
 void closewindow();
+// The whole multiple of a w x h picture the window opens at: the largest
+// that fits in 90% of the desktop's usable width and height, at least 1.
+int openingmultiple(int w, int h, int usablewidth, int usableheight);
+
+// The page (browser edition only): its key script read before the run
+// starts (false, the page told which token, when one is unknown), and the
+// page told that the run is over.
+bool pagescript();
+void pagedone(int status);
 
 // No window: keys only from the script typed ahead. When the program waits
 // for a key and the script is used up, the run ends.

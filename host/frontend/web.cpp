@@ -2,8 +2,8 @@
 // pressed on the page as BIOS key words, the speaker through Web Audio, PNG
 // files offered as downloads. It stands where the window does (openwindow,
 // closewindow), so the option handling and the program are the same; the
-// web build links this file instead of window.cpp, pngfile.cpp and
-// host/main.cpp.
+// web build links this file instead of window.cpp and picture/pngfile.cpp,
+// and starts at cli/webmain.cpp.
 //
 // The page's side (web/page.js) queues raw key events: the key's USB HID
 // usage (the SDL scancode number) and the shift state. They become key words
@@ -37,7 +37,6 @@
 #include "approx/approx.hpp"
 #include "host/picture/picture.hpp"
 #include "host/frontend/frontend.hpp"
-#include "host/cli/cli.hpp"
 #include "host/keys/keys.hpp"
 #include "host/printer/printer.hpp"
 #include "host/batch/batch.hpp"
@@ -268,17 +267,9 @@ void closewindow() {
   current = nullptr;
 }
 
-// The web build's start-up: the page learns when the run is over (a refused
-// option ends it before anything starts, with its message).
-int main(int argc, char** argv) {
-  if (!readscript()) {
-    pageended(2);
-    return 2;
-  }
-  const int status = hostmain(argc, argv);
-  pageended(status);
-  return status;
-}
+bool pagescript() { return readscript(); }
+
+void pagedone(int status) { pageended(status); }
 
 bool writepngfile(const std::string& path, const pngimage& image, bool) {
   pageoffer(path.c_str(), image.pixels, image.width, image.height, image.ncolours, image.palette,

@@ -317,10 +317,9 @@ frontend* openwindow(std::string& error) {
     return nullptr;
   }
   // The window opens at a whole multiple of the 4:3 picture that fits the desktop.
-  int w = adapterwidth(), h = w * 3 / 4, factor = 1;
+  const int w = adapterwidth(), h = w * 3 / 4;
   SDL_Rect usable;
-  if (sdl.GetDisplayUsableBounds(0, &usable) == 0)
-    while ((factor + 1) * w <= usable.w * 9 / 10 && (factor + 1) * h <= usable.h * 9 / 10) ++factor;
+  const int factor = sdl.GetDisplayUsableBounds(0, &usable) == 0 ? openingmultiple(w, h, usable.w, usable.h) : 1;
   auto* f = new windowfrontend;
   f->window = sdl.CreateWindow("TRENDAL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w * factor, h * factor,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
