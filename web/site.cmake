@@ -1,10 +1,9 @@
-# Writes the site's service worker: web/sw.js with @SITEVERSION@ replaced by
-# a digest of every other file of the site, so that each build of changed
-# files gets a service worker of its own (and a cache of its own).
-#   cmake -DSITE=<site folder> -DWORKER=<web/sw.js> -P site.cmake
-file(GLOB files RELATIVE ${SITE} ${SITE}/*)
-list(REMOVE_ITEM files sw.js)
-list(SORT files)
+# Writes the site's service worker: web/sw.js with @SITEFILES@ replaced by
+# the names of the site's files (the list web.cmake holds, between spaces)
+# and @SITEVERSION@ by a digest of those files, so that each build of
+# changed files gets a service worker of its own (and a cache of its own).
+#   cmake -DSITE=<site folder> -DFILES=<name,name,...> -DWORKER=<web/sw.js> -P site.cmake
+string(REPLACE "," ";" files "${FILES}")
 set(digests "")
 foreach(f ${files})
   file(SHA256 ${SITE}/${f} d)
@@ -12,4 +11,5 @@ foreach(f ${files})
 endforeach()
 string(SHA256 version "${digests}")
 string(SUBSTRING ${version} 0 16 SITEVERSION)
+list(JOIN files " " SITEFILES)
 configure_file(${WORKER} ${SITE}/sw.js @ONLY)

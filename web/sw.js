@@ -9,7 +9,8 @@
 
 const VERSION = "@SITEVERSION@";
 const CACHE = "trendal-" + VERSION;
-const FILES = ["./", "index.html", "style.css", "page.js", "trendal.js", "trendal.wasm", "manifest.json", "icon.svg", "copyright.txt"];
+// The page itself, and the site's files as web.cmake lists them (site.cmake fills them in).
+const FILES = ["./", ..."@SITEFILES@".split(" ")];
 
 self.addEventListener("install", (event) => {
   event.waitUntil(

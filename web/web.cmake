@@ -1,8 +1,8 @@
 # The browser edition: the program with the page front end (host/frontend/web.cpp)
 # in place of the window, compiled to WebAssembly by emscripten into
-# trendal.js and trendal.wasm, and the site (index.html, style.css, page.js,
-# the web app manifest, the icon and the service worker sw.js) beside them in
-# site/. Configured by scripts/web.sh:
+# trendal.js and trendal.wasm, and the site (index.html, style.css, the
+# page's modules, the web app manifest, the icon and the service worker sw.js)
+# beside them in site/. Configured by scripts/web.sh:
 #   emcmake cmake -S . -B build-web/wasm
 # fontgen runs on the build machine (it reads the Debian font files with
 # zlib): cmake/fontgen.cmake builds it there, as for a cross build.
@@ -45,11 +45,16 @@ set_target_properties(trendal PROPERTIES
   SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${TRENDAL_SITE}
   LINK_DEPENDS ${CMAKE_SOURCE_DIR}/share/trendal.hlp)
-# The page itself: written by hand, copied as it stands, with the icon; the
-# service worker gets the version of the site's files (web/site.cmake), so
-# that a site that changed replaces what a browser keeps of the old one.
+# The site's files, listed here only: the page, written by hand and copied
+# as it stands (main.js and the modules it imports), then what the build
+# makes beside it. The service worker (web/site.cmake) keeps exactly these
+# in the browser, under a version made from their contents, so that a site
+# that changed replaces what a browser keeps of the old one.
+set(TRENDAL_PAGE_FILES index.html style.css manifest.json
+  main.js shared.js storage.js png.js sound.js params.js checker.js results.js runs.js layout.js keys.js)
+set(TRENDAL_SITE_NAMES ${TRENDAL_PAGE_FILES} icon.svg copyright.txt trendal.js trendal.wasm)
 set(TRENDAL_SITE_FILES)
-foreach(f index.html style.css page.js manifest.json)
+foreach(f ${TRENDAL_PAGE_FILES})
   add_custom_command(OUTPUT ${TRENDAL_SITE}/${f}
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${f} ${TRENDAL_SITE}/${f}
     DEPENDS ${CMAKE_SOURCE_DIR}/web/${f})
@@ -65,8 +70,10 @@ add_custom_command(OUTPUT ${TRENDAL_SITE}/copyright.txt
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/debian/copyright ${TRENDAL_SITE}/copyright.txt
   DEPENDS ${CMAKE_SOURCE_DIR}/debian/copyright)
 list(APPEND TRENDAL_SITE_FILES ${TRENDAL_SITE}/copyright.txt)
+# The names go to site.cmake as one argument, between commas.
+list(JOIN TRENDAL_SITE_NAMES "," TRENDAL_SITE_LIST)
 add_custom_command(OUTPUT ${TRENDAL_SITE}/sw.js
-  COMMAND ${CMAKE_COMMAND} -DSITE=${TRENDAL_SITE} -DWORKER=${CMAKE_SOURCE_DIR}/web/sw.js
+  COMMAND ${CMAKE_COMMAND} -DSITE=${TRENDAL_SITE} -DFILES=${TRENDAL_SITE_LIST} -DWORKER=${CMAKE_SOURCE_DIR}/web/sw.js
           -P ${CMAKE_SOURCE_DIR}/web/site.cmake
   DEPENDS ${TRENDAL_SITE_FILES} trendal ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/web/site.cmake)
 add_custom_target(site ALL DEPENDS ${TRENDAL_SITE}/sw.js)

@@ -5,11 +5,12 @@
 // web build links this file instead of window.cpp and picture/pngfile.cpp,
 // and starts at cli/webmain.cpp.
 //
-// The page's side (web/page.js) queues raw key events: the key's USB HID
+// The page's side (web/keys.js) queues raw key events: the key's USB HID
 // usage (the SDL scancode number) and the shift state. They become key words
-// here through the window's own table (sdltobios). When the program waits
-// for a key and none is queued, the run is suspended (Asyncify) on a promise
-// that the next key event resolves: no polling, no timer.
+// here through the window's own table (sdltobios); a tap on the key pad comes
+// as its key-script token (keytoken). When the program waits for a key and
+// none is queued, the run is suspended (Asyncify) on a promise that the next
+// key event resolves: no polling, no timer.
 //
 // The page's key script (its keys= parameter, in /page/keys) is typed ahead
 // as --keys is, but handed to the BIOS queue a few keys at a time, each time
@@ -52,10 +53,11 @@ EM_ASYNC_JS(void, pagewait,  (), { await Module.page.waitevent(); });
 EM_ASYNC_JS(void, pagepause, (int ms), { await Module.page.pause(ms); });
 EM_ASYNC_JS(void, pageyield, (), { await Module.page.yieldnow(); });
 EM_JS(int,  pagegone,  (), { return Module.page.gone ? 1 : 0; });
-EM_JS(int,  pagenext,  (int32_t* ev), {
+EM_JS(int,  pagenext,  (int32_t* ev, char* token, int size), {
   const e = Module.page.events.shift();
   if (e === undefined) return 0;
   HEAP32[ev >> 2] = e.kind; HEAP32[(ev >> 2) + 1] = e.scancode; HEAP32[(ev >> 2) + 2] = e.mods;
+  stringToUTF8(e.token || "", token, size);
   return 1;
 });
 EM_JS(void, pageshow,  (const uint8_t* rgba, int w, int h), { Module.page.show(HEAPU8.subarray(rgba, rgba + w * h * 4), w, h); });
@@ -79,8 +81,8 @@ namespace {
 
 // clang-format off
 // Raw events of the page: what pagenext fills in.
-enum eventkind { KEYDOWN = 1, KEYUP = 2, SCREENSHOT = 3 };
-// Shift state bits of a key event, as page.js sets them.
+enum eventkind { KEYDOWN = 1, KEYUP = 2, SCREENSHOT = 3, KEYTOKEN = 4 };
+// Shift state bits of a key event, as keys.js sets them.
 constexpr int PAGESHIFT = 1, PAGECTRL = 2, PAGEALT = 4, PAGENUMLOCK = 8, PAGECAPSLOCK = 16, PAGEREPEAT = 32;
 constexpr double YIELD_MS  = 30;   // a working program gives the page a turn this often
 constexpr size_t HANDFUL   = 16;   // script keys handed to the empty BIOS queue at a time
@@ -162,11 +164,15 @@ struct webfrontend : frontend {
 
   void takeevents() {
     int32_t ev[3];
-    while (pagenext(ev) != 0) {
+    char token[16];  // a key pad tap's token: no key name is longer than 14 characters
+    while (pagenext(ev, token, sizeof token) != 0) {
       switch (ev[0]) {
         case KEYDOWN: keydown(ev[1], ev[2]); break;
         case KEYUP: keyup(ev[1]); break;
         case SCREENSHOT: screenshot(); break;
+        case KEYTOKEN:
+          if (const auto word = keytoken(token)) typed(*word);
+          break;
         default: break;
       }
     }

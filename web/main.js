@@ -1,0 +1,89 @@
+// The page's side of the browser edition: starts the program (trendal.js,
+// built from the same sources as the native program with host/web.cpp as
+// its front end), feeds it the page's key events and the key pad's taps,
+// shows its screen on the canvas, sounds its beep, offers its PNG files as
+// downloads, keeps its series in the browser's storage and gives the
+// results of the series as text. This file wires the page's controls to
+// the parts that do so: shared.js (what all use, window.trendal for tests
+// and scripts), storage.js, png.js, sound.js, params.js (the URL's
+// parameters), checker.js (the compiled program and the instance that
+// checks files), results.js, runs.js (the runs of the program), layout.js
+// (the picture, full screen) and keys.js (keyboard and key pad).
+import { wasmmodule } from "./checker.js";
+import { givekeys, followlayout, layout, togglefullscreen } from "./layout.js";
+import { listenkeys, screenshot } from "./keys.js";
+import { KEYSMOST } from "./params.js";
+import { copyresults, downloadresults, saveseries, showkeynames, showresults } from "./results.js";
+import { boot, currentseries, openfile, start, startkept } from "./runs.js";
+import { trendal } from "./shared.js";
+import { audiostate, wakeaudio } from "./sound.js";
+import { keepseries } from "./storage.js";
+
+const $ = (id) => document.getElementById(id);
+
+window.trendal = trendal;
+Object.defineProperty(trendal, "audio", { get: audiostate });
+
+// A button of the page; clicked or tapped, the keys go back to the screen.
+function button(id, action) {
+  $(id).addEventListener("click", (e) => {
+    wakeaudio();
+    if (e.detail > 0) givekeys();
+    action();
+  });
+}
+
+function listenbuttons() {
+  button("again", () => startkept(""));
+  button("open", () => $("file").click());
+  button("save", () => saveseries(currentseries()));
+  button("empty", () => {
+    keepseries("", 0);
+    start(null, "Started with no points.");
+  });
+  button("shot", screenshot);
+  button("full", togglefullscreen);
+  button("copy", () => copyresults(currentseries(), false));
+  button("copyjson", () => copyresults(currentseries(), true));
+  button("download", () => downloadresults(currentseries(), false));
+  button("downloadjson", () => downloadresults(currentseries(), true));
+  $("results").addEventListener("toggle", () => showresults(currentseries()));
+  $("keyhelp").addEventListener("toggle", () => { if ($("keyhelp").open) showkeynames(); });
+  $("keysmost").textContent = KEYSMOST.toLocaleString("en");
+}
+
+// A series file opened or dropped on the page.
+function listenfiles() {
+  const picker = $("file");
+  picker.addEventListener("change", () => {
+    if (picker.files.length > 0) openfile(picker.files[0]);
+    picker.value = "";
+  });
+  document.addEventListener("dragover", (e) => {
+    e.preventDefault();
+    document.body.classList.add("dragging");
+  });
+  document.addEventListener("dragleave", () => document.body.classList.remove("dragging"));
+  document.addEventListener("drop", (e) => {
+    e.preventDefault();
+    document.body.classList.remove("dragging");
+    if (e.dataTransfer.files.length > 0) openfile(e.dataTransfer.files[0]);
+  });
+}
+
+listenbuttons();
+listenfiles();
+listenkeys();
+followlayout();
+$("screen").addEventListener("pointerdown", () => {
+  wakeaudio();
+  givekeys();
+});
+// Offline and installable: the service worker keeps the site's files.
+if ("serviceWorker" in navigator && window.isSecureContext)
+  window.addEventListener("load", () => navigator.serviceWorker.register("sw.js").catch(() => {}));
+
+layout();
+givekeys();
+wasmmodule();  // fetched and compiled while the page reads its parameters
+boot();
