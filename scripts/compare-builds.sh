@@ -10,7 +10,8 @@
 # cross build for another processor under qemu-user (scripts/cross-test.sh),
 # e.g. --emulator "qemu-aarch64 -L /usr/aarch64-linux-gnu".
 set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+cd "$(trendal_root)"
 emulator=()
 if [ "${1:-}" = "--emulator" ]; then
   read -ra emulator <<<"${2:?compare-builds: --emulator wants a command}"

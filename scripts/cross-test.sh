@@ -14,7 +14,8 @@
 # (build-cross/ARCH/apt) and unpacked into build-cross/ARCH/sysroot: this
 # machine's own packages and architectures stay as they are.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+cd "$(trendal_root)"
 arches=("$@")
 [ ${#arches[@]} -gt 0 ] || arches=(aarch64 armhf i686 s390x)
 # ARCH: Debian architecture, compiler triplet, multiarch folder, qemu-user
@@ -33,12 +34,11 @@ done
 targetpackages=(libpng-dev libpng16-16 zlib1g-dev zlib1g libgtest-dev libcli11-dev nlohmann-json3-dev)
 
 started=$(date +%s)
-bash scripts/setup.sh --test
-bash scripts/setup.sh --cross "${arches[@]}"
-jobs="${JOBS:-$(nproc)}"  # JOBS= to use fewer cores
+trendal_setup --test
+trendal_setup --cross "${arches[@]}"
+jobs="${JOBS:-$jobs}"  # JOBS= to use fewer cores
 # The reference: this machine's x87 build, as scripts/test.sh makes it.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$jobs"
+trendal_build build
 # The processors share the machine's cores.
 perarch=$(( jobs / ${#arches[@]} > 0 ? jobs / ${#arches[@]} : 1 ))
 

@@ -7,16 +7,15 @@
 # path printed, and the script exits 1.
 #   bash scripts/fuzz.sh [SECONDS]
 set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+cd "$(trendal_root)"
 root="$PWD"  # absolute: fuzz_options works in a scratch folder of its own
 seconds="${1:-60}"
 targets=(seriesfile keyscript helpfile printpage options)
-bash scripts/setup.sh --fuzz
-jobs="$(nproc)"
-[ "$jobs" -gt 8 ] && jobs=8
-cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRENDAL_FUZZ=ON >/dev/null
-cmake --build build-fuzz -j"$jobs" --target "${targets[@]/#/fuzz_}"
+trendal_setup --fuzz
+jobs="$(trendal_jobs 8)"
+trendal_build build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTRENDAL_FUZZ=ON \
+  --target "${targets[@]/#/fuzz_}"
 mkdir -p build-fuzz/findings build-fuzz/logs
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 pids=()

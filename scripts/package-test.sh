@@ -13,14 +13,15 @@
 # the package with dpkg -i, runs trendal from /tmp, reads `man trendal`,
 # removes the package with dpkg -r and fails if any of its files is left.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+cd "$(trendal_root)"
 install=no
 [ "${1:-}" = "--install" ] && install=yes
 
 fail() { echo "package-test: FAIL: $*" >&2; exit 1; }
 ok() { echo "package-test: ok: $*"; }
 
-bash scripts/setup.sh --package-test
+trendal_setup --package-test
 bash scripts/package.sh
 version="$(sed -n 's/^project(trendal VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)"
 [ "$(dpkg-parsechangelog -S Version)" = "$version" ] ||

@@ -8,12 +8,13 @@
 # goes build/trendal-screenshot.png, the fitted sample on a VGA screen drawn
 # by the packaged program, for publishing with it.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+cd "$(trendal_root)"
 # nocheck also drops the test-only build dependencies (the nocheck profile).
 case " ${DEB_BUILD_OPTIONS:-} " in
   *" nocheck "*) export DEB_BUILD_PROFILES="${DEB_BUILD_PROFILES:+$DEB_BUILD_PROFILES }nocheck" ;;
 esac
-bash scripts/setup.sh --package
+trendal_setup --package
 version="$(dpkg-parsechangelog -S Version)"
 arch="$(dpkg --print-architecture)"
 out=build-deb
@@ -31,7 +32,7 @@ else
     tar -C "$src" -xf -
 fi
 
-(cd "$src" && dpkg-buildpackage -us -uc -j"$(nproc)")
+(cd "$src" && dpkg-buildpackage -us -uc -j"$jobs")
 
 deb="$out/trendal_${version}_${arch}.deb"
 cp "$deb" build/

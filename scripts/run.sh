@@ -3,8 +3,8 @@
 # which runs in the caller's current folder: relative file names in them
 # (--series, --screenshot, --printer) are read and written where it was typed.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$root/scripts/setup.sh"
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build" -j"$(nproc)" --target trendal
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+root="$(trendal_root)"
+trendal_setup
+trendal_build "$root/build" --target trendal
 exec "$root/build/trendal" "$@"

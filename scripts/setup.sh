@@ -5,6 +5,7 @@
 # targets; --bench for bench/batch.sh; --cross ARCH... the cross compilers
 # and qemu-user for scripts/cross-test.sh). Only missing packages are installed.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev libcairo2-dev zlib1g-dev
           console-setup-linux hershey-fonts-data libcli11-dev nlohmann-json3-dev)
 if [ "${1:-}" = "--test" ]; then
@@ -70,7 +71,7 @@ fi
 # The source package's own Build-Depends, exactly as debian/control lists
 # them (without the test-only ones when DEB_BUILD_PROFILES has nocheck).
 if [ "$package" = yes ]; then
-  tree="$(cd "$(dirname "$0")/.." && pwd)"
+  tree="$(trendal_root)"
   if ! dpkg-checkbuilddeps "$tree/debian/control" 2>/dev/null; then
     echo "Installing the Build-Depends of debian/control"
     [ "$updated" = yes ] || $sudo apt-get update -qq

@@ -6,13 +6,12 @@
 # keys read and time; on a failure prints where its record is and exits 1.
 #   bash scripts/soak.sh [KEYS]
 set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+cd "$(trendal_root)"
 keys="${1:-1000000}"
-bash scripts/setup.sh --test
-jobs="$(nproc)"
-[ "$jobs" -gt 8 ] && jobs=8
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTRENDAL_SANITIZE=ON >/dev/null
-cmake --build build-asan -j"$jobs" --target trendal_soak
+trendal_setup --test
+jobs="$(trendal_jobs 8)"
+trendal_build build-asan -DCMAKE_BUILD_TYPE=Debug -DTRENDAL_SANITIZE=ON --target trendal_soak
 work="$(mktemp -d /tmp/trendal-soak-XXXXXX)"
 share=$(( (keys + jobs - 1) / jobs ))
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"

@@ -2,12 +2,10 @@
 # Sets up, builds and runs the whole test suite: once in the normal build and
 # once under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-bash scripts/setup.sh --test
-jobs="$(nproc)"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$jobs"
-(cd build && ctest --output-on-failure --no-tests=error -j"$jobs")
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTRENDAL_SANITIZE=ON >/dev/null
-cmake --build build-asan -j"$jobs"
-(cd build-asan && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure --no-tests=error -j"$jobs")
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+cd "$(trendal_root)"
+trendal_setup --test
+trendal_build build
+trendal_test build
+trendal_build build-asan -DCMAKE_BUILD_TYPE=Debug -DTRENDAL_SANITIZE=ON
+UBSAN_OPTIONS=print_stacktrace=1 trendal_test build-asan

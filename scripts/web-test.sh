@@ -4,10 +4,10 @@
 # lock file) and drives Debian's Chromium headless through them.
 # --figures also measures the page's load and idle figures (printed, not judged).
 set -euo pipefail
-cd "$(dirname "$0")/.."
-bash scripts/setup.sh --web-test
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target trendal
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+cd "$(trendal_root)"
+trendal_setup --web-test
+trendal_build build --target trendal
 bash scripts/web.sh --no-serve
 (cd web/test && npm ci --no-audit --no-fund --loglevel=error)
 CHROMIUM="$(command -v chromium)" node web/test/test.mjs build-web/site build/trendal . "$@"

@@ -3,10 +3,10 @@
 # page.js, trendal.js, trendal.wasm: a static site), then serves it on
 # http://127.0.0.1:8080/ (PORT= to change). --no-serve only builds.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-bash scripts/setup.sh --web
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+cd "$(trendal_root)"
+trendal_setup --web
 export NODE_PATH=/usr/share/nodejs  # emcc's own JavaScript tools
-jobs="$(nproc)"
 # fontgen, which compiles the fonts, is built for this machine inside the
 # build (build-web/wasm/hosttools).
 emcmake cmake -S . -B build-web/wasm -DCMAKE_BUILD_TYPE=Release -DTRENDAL_SITE="$PWD/build-web/site" >/dev/null
