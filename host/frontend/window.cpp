@@ -151,14 +151,16 @@ struct windowfrontend : frontend {
   // taken by an exclusive create, so that two runs never take one name.
   void screenshot() {
     if (screen.width <= 0) return;
-    for (int n = 1; n <= 99999; ++n) {
-      char name[32];
-      std::snprintf(name, sizeof name, "trendal-%04d.png", n);
-      if (writescreenshot(name, true)) return;
-      if (errno == EEXIST) continue;
-      std::fprintf(stderr, "trendal: cannot write the screenshot %s: %s\n", name, std::strerror(errno));
-      return;
-    }
+    auto name = [](int n) {
+      char text[32];
+      std::snprintf(text, sizeof text, "trendal-%04d.png", n);
+      return std::string(text);
+    };
+    int last = 0;
+    std::string file;
+    if (!takefreename(name, [](const std::string& f) { return writescreenshot(f, true); }, last, file, 99999) &&
+        errno != EEXIST)
+      std::fprintf(stderr, "trendal: cannot write the screenshot %s: %s\n", file.c_str(), std::strerror(errno));
   }
 
   void togglefullscreen() {
