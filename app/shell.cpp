@@ -38,9 +38,7 @@ int16_t mainloop() {
       case 'H':
       case 'h':
       case KEY_ALTH:
-      case KEY_F1:
-        helpwindow(colordisplay, width, height, xscale, yscale, "trendal.hlp", "TRENDAL - HELP");
-        break;
+      case KEY_F1: helpwindow(colordisplay, width, height, xscale, yscale, "trendal.hlp", "TRENDAL - HELP"); break;
       case 'P':
       case 'p': printdialog(colordisplay, width, height, xscale, yscale); break;
       default: break;  // keys the menu does not know are ignored
@@ -58,8 +56,7 @@ int16_t confirmquit(int16_t colorflag, int16_t width, int16_t height, double xsc
   if (buffer == nullptr) return 1;
   drawpanel(colorflag, l, r, t, b, colorflag, 15, 12);
   settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
-  drawlabel(colorflag, static_cast<int16_t>(width / 2), scaledpos(t, yscale, 30), 0, 1, 15, 1, 1,
-            "KONIEC PRACY?");
+  drawlabel(colorflag, static_cast<int16_t>(width / 2), scaledpos(t, yscale, 30), 0, 1, 15, 1, 1, "KONIEC PRACY?");
   int16_t c1 = static_cast<int16_t>((15 * width) / 36), c2 = static_cast<int16_t>((21 * width) / 36);
   for (int16_t cx : {c1, c2})
     drawpanel(colorflag, scaledpos(cx, xscale, -24), scaledpos(cx, xscale, 24), scaledpos(b, yscale, -32),

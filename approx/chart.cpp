@@ -44,8 +44,7 @@ void drawgrid() {
     const int16_t l = static_cast<int16_t>(std::snprintf(s, sizeof s, "%d", i));
     outtextxy(gridpos(chartleft, i, xscale, static_cast<int16_t>(-4 * l)), static_cast<int16_t>(chartbottom + 6), s);
     const int16_t y = trunc16(static_cast<extended>(chartbottom) -
-                              static_cast<extended>(30.0f) * static_cast<extended>(i) *
-                                  static_cast<extended>(yscale) -
+                              static_cast<extended>(30.0f) * static_cast<extended>(i) * static_cast<extended>(yscale) -
                               static_cast<extended>(2));
     outtextxy(static_cast<int16_t>(chartleft - 4 - 8 * l), y, s);
   }

@@ -91,13 +91,10 @@ double rmserror(const float* c, int16_t n) {
   double sum = 0.0;
   for (int16_t k = 0; k < npoints; k++) {
     const double v = horner(c, n, static_cast<double>(tval[k]));
-    const double d = static_cast<double>(static_cast<extended>(v) -
-                                         static_cast<extended>(yval[k]));
-    sum = static_cast<double>(static_cast<extended>(sum) +
-                              static_cast<extended>(d) * static_cast<extended>(d));
+    const double d = static_cast<double>(static_cast<extended>(v) - static_cast<extended>(yval[k]));
+    sum = static_cast<double>(static_cast<extended>(sum) + static_cast<extended>(d) * static_cast<extended>(d));
   }
-  const double m = static_cast<double>(static_cast<extended>(sum) /
-                                       static_cast<extended>(npoints));
+  const double m = static_cast<double>(static_cast<extended>(sum) / static_cast<extended>(npoints));
   return static_cast<double>(std::sqrt(static_cast<extended>(m)));
 }
 
@@ -117,8 +114,7 @@ std::string headingtext(int16_t n) {
 
 // tableright - 222 xscale + 18 in extended precision, truncated once.
 static int16_t qx() {
-  return trunc16(static_cast<extended>(tableright) -
-                 static_cast<extended>(xscale) * static_cast<extended>(textleft) +
+  return trunc16(static_cast<extended>(tableright) - static_cast<extended>(xscale) * static_cast<extended>(textleft) +
                  static_cast<extended>(qoffset));
 }
 
@@ -145,8 +141,7 @@ void clearresults() {
     const int16_t y = static_cast<int16_t>(rowy(static_cast<int16_t>(resultrow[d] - 5)) - 2);
     drawlabel(colordisplay, qx(), y, 0, panel, panel, LEFT_TEXT, TOP_TEXT, fullblocks(static_cast<int16_t>(QWIDTH)));
     for (int16_t j = 0; j <= resultrow[d] - resultrow[d - 1] - 4; j++) {
-      const int16_t yj =
-          static_cast<int16_t>(rowy(static_cast<int16_t>(resultrow[d - 1] + j - 2)) - 2);
+      const int16_t yj = static_cast<int16_t>(rowy(static_cast<int16_t>(resultrow[d - 1] + j - 2)) - 2);
       drawlabel(colordisplay, x, yj, 0, panel, panel, LEFT_TEXT, TOP_TEXT, fullblocks(lineblocks));
     }
   }

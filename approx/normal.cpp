@@ -33,8 +33,7 @@ void buildpowers() {
   for (int16_t k = 0; k < npoints; k++) {
     powers[k][0] = 1.0f;
     for (int16_t j = 1; j < 6; j++)
-      powers[k][j] = static_cast<float>(static_cast<extended>(powers[k][j - 1]) *
-                                        static_cast<extended>(tval[k]));
+      powers[k][j] = static_cast<float>(static_cast<extended>(powers[k][j - 1]) * static_cast<extended>(tval[k]));
   }
 }
 
@@ -54,8 +53,7 @@ void buildnormal(int16_t n) {
       tableau[j + 1][i + 1] = s;
     }
     extended s = extended(0);
-    for (int16_t k = 0; k < npoints; k++)
-      s = s + static_cast<extended>(powers[k][i]) * static_cast<extended>(yval[k]);
+    for (int16_t k = 0; k < npoints; k++) s = s + static_cast<extended>(powers[k][i]) * static_cast<extended>(yval[k]);
     tableau[i + 1][0] = s;
   }
 }

@@ -73,14 +73,12 @@ void exchangestep() {
   double w[7] = {};
   const double p = static_cast<double>(static_cast<extended>(1) / tableau[r][s]);
   for (int16_t i = 1; i <= N; i++) c[i] = static_cast<double>(tableau[i][s]);
-  for (int16_t j = 0; j <= N; j++)
-    w[j] = static_cast<double>(tableau[r][j] * static_cast<extended>(p));
+  for (int16_t j = 0; j <= N; j++) w[j] = static_cast<double>(tableau[r][j] * static_cast<extended>(p));
   for (int16_t i = 1; i <= N; i++) {
     if (i == r) continue;
     for (int16_t j = 0; j <= N; j++) {
       if (j == s) continue;
-      tableau[i][j] =
-          tableau[i][j] - static_cast<extended>(c[i]) * static_cast<extended>(w[j]);
+      tableau[i][j] = tableau[i][j] - static_cast<extended>(c[i]) * static_cast<extended>(w[j]);
     }
   }
   for (int16_t i = 1; i <= N; i++)

@@ -17,9 +17,9 @@
 
 #include "app/app.hpp"
 #include "display/display.hpp"
-#include "pc/machine.hpp"
 #include "host/printer/printer.hpp"
 #include "pc/adapter.hpp"
+#include "pc/machine.hpp"
 #include "print/print.hpp"
 
 // The program draws its start screen and ends when it waits for a key.

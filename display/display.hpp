@@ -23,9 +23,7 @@ extern int16_t tableright, tableheight;
 inline int16_t trunc16(extended v) { return static_cast<int16_t>(static_cast<long long>(v)); }
 // trunc(s x c): the double scale times the single-precision design constant,
 // formed in extended precision.
-inline int16_t scaled(double s, float c) {
-  return trunc16(static_cast<extended>(s) * static_cast<extended>(c));
-}
+inline int16_t scaled(double s, float c) { return trunc16(static_cast<extended>(s) * static_cast<extended>(c)); }
 
 // trunc(a + s x c): an integer position plus a scaled design offset, the sum
 // in extended precision (a negative c subtracts, exactly).

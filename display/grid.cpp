@@ -17,8 +17,7 @@ const char* const blankcell = fullblockrow + (maxblocks - 4);
 
 // tableright - xscale x c in extended precision, truncated once.
 int16_t colx(float c) {
-  return trunc16(static_cast<extended>(tableright) -
-                 static_cast<extended>(xscale) * static_cast<extended>(c));
+  return trunc16(static_cast<extended>(tableright) - static_cast<extended>(xscale) * static_cast<extended>(c));
 }
 
 // The 16-bit product truncates toward zero, also for the negative rows above

@@ -10,12 +10,12 @@
 #include <string>
 
 // Stops the run with a message; libFuzzer saves the input that got here.
-#define fuzzcheck(condition)                                                              \
-  do {                                                                                   \
-    if (!(condition)) {                                                                  \
+#define fuzzcheck(condition)                                                                   \
+  do {                                                                                         \
+    if (!(condition)) {                                                                        \
       std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", #condition, __FILE__, __LINE__); \
-      std::abort();                                                                      \
-    }                                                                                    \
+      std::abort();                                                                            \
+    }                                                                                          \
   } while (0)
 
 // A folder under /tmp made once per process; every target writes only there.

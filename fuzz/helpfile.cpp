@@ -7,9 +7,9 @@
 
 #include "display/display.hpp"
 #include "fuzz/fuzz.hpp"
-#include "pc/machine.hpp"
 #include "host/frontend/frontend.hpp"
 #include "pc/adapter.hpp"
+#include "pc/machine.hpp"
 #include "ui/ui.hpp"
 
 namespace {

@@ -22,9 +22,9 @@ std::string lower(std::string s) {
 const std::set<std::string>& names() {
   static const std::set<std::string> n = [] {
     std::set<std::string> s;
-    for (const char* k : {"Esc", "Enter", "Tab", "Shift-Tab", "Backspace", "Ctrl-Backspace", "Space", "Up",
-                          "Down", "Left", "Right", "Home", "End", "PgUp", "PgDn", "Ins", "Del", "Ctrl-Left",
-                          "Ctrl-Right", "KP."})
+    for (const char* k : {"Esc",  "Enter",     "Tab",        "Shift-Tab", "Backspace", "Ctrl-Backspace", "Space", "Up",
+                          "Down", "Left",      "Right",      "Home",      "End",       "PgUp",           "PgDn",  "Ins",
+                          "Del",  "Ctrl-Left", "Ctrl-Right", "KP."})
       s.insert(k);
     for (int d = 0; d <= 9; ++d) s.insert("KP" + std::to_string(d));
     for (const char* m : {"", "Shift-", "Ctrl-", "Alt-"})

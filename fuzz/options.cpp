@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "fuzz/fuzz.hpp"
-#include "pc/machine.hpp"
 #include "host/cli/cli.hpp"
 #include "host/printer/printer.hpp"
+#include "pc/machine.hpp"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   unsetenv("DISPLAY");

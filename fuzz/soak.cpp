@@ -22,22 +22,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "pc/machine.hpp"
 #include "host/cli/cli.hpp"
 #include "host/keys/keys.hpp"
 #include "host/printer/printer.hpp"
+#include "pc/machine.hpp"
 
 namespace {
 
@@ -218,10 +218,14 @@ int main(int argc, char** argv) {
   std::string dir = "/tmp", series;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string o = argv[i];
-    if (o == "--keys") want = std::atoll(argv[i + 1]);
-    else if (o == "--seed") seed = static_cast<uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
-    else if (o == "--dir") dir = argv[i + 1];
-    else if (o == "--series") series = argv[i + 1];
+    if (o == "--keys")
+      want = std::atoll(argv[i + 1]);
+    else if (o == "--seed")
+      seed = static_cast<uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
+    else if (o == "--dir")
+      dir = argv[i + 1];
+    else if (o == "--series")
+      series = argv[i + 1];
     else {
       std::fprintf(stderr, "trendal_soak: unknown option %s\n", o.c_str());
       return 2;
@@ -242,8 +246,10 @@ int main(int argc, char** argv) {
       const std::string record = dir + "/failure.txt";
       std::ofstream f(record);
       f << "seed " << seed << " run " << runs << ": ";
-      if (WIFSIGNALED(o.wstatus)) f << "killed by signal " << WTERMSIG(o.wstatus);
-      else f << "exit status " << WEXITSTATUS(o.wstatus);
+      if (WIFSIGNALED(o.wstatus))
+        f << "killed by signal " << WTERMSIG(o.wstatus);
+      else
+        f << "exit status " << WEXITSTATUS(o.wstatus);
       f << ", " << o.read << " of " << count << " keys read\n";
       f << "trendal --headless";
       for (const std::string& w : options) f << ' ' << quoted(w);

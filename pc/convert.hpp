@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-int16_t decimaltoint(const char* text);   // digits only; no digits gives 0
-double decimaltodouble(const char* text); // digits, ".", exponent; none gives 0
+int16_t decimaltoint(const char* text);    // digits only; no digits gives 0
+double decimaltodouble(const char* text);  // digits, ".", exponent; none gives 0
 // The same, also telling where the number ends (text itself when there is none).
 double decimaltodouble(const char* text, const char** end);
 

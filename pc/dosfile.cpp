@@ -67,8 +67,7 @@ int32_t dosfilelength(const char* name) {
   if (f == nullptr) return -1;
   struct stat st {};
   int32_t length = -1;
-  if (fstat(fileno(f), &st) == 0)
-    length = st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
+  if (fstat(fileno(f), &st) == 0) length = st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
   std::fclose(f);
   return length;
 }

@@ -40,11 +40,13 @@ int16_t registerfarbgidriver(const bgiimage*) { return 0; }
 int16_t registerfarbgifont(const bgiimage*) { return 0; }
 
 void initgraph(int16_t* driver, int16_t* mode, const char*) {
+  // clang-format off
   switch (detectedadapter) {
     case adapterkind::vga:  screen.width = 640; screen.height = 480; *driver = VGA;      *mode = 2; break;
     case adapterkind::ega:  screen.width = 640; screen.height = 350; *driver = EGA;      *mode = 1; break;
     case adapterkind::herc: screen.width = 720; screen.height = 348; *driver = HERCMONO; *mode = 0; break;
   }
+  // clang-format on
   screen.pixels.assign(static_cast<size_t>(screen.width) * screen.height, 0);
   gstate = drawstate{};
 }
@@ -74,19 +76,25 @@ static void rawline(int x1, int y1, int x2, int y2, int colour, int thickness) {
   int err = dx - dy;
   for (;;) {
     for (int w = -half; w <= half; ++w) {
-      if (acrossy) plot(x1, y1 + w, colour);
-      else plot(x1 + w, y1, colour);
+      if (acrossy)
+        plot(x1, y1 + w, colour);
+      else
+        plot(x1 + w, y1, colour);
     }
     if (x1 == x2 && y1 == y2) break;
     int e2 = 2 * err;
-    if (e2 > -dy) { err -= dy; x1 += sx; }
-    if (e2 < dx) { err += dx; y1 += sy; }
+    if (e2 > -dy) {
+      err -= dy;
+      x1 += sx;
+    }
+    if (e2 < dx) {
+      err += dx;
+      y1 += sy;
+    }
   }
 }
 
-void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  rawline(x1, y1, x2, y2, gstate.colour, gstate.thickness);
-}
+void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) { rawline(x1, y1, x2, y2, gstate.colour, gstate.thickness); }
 
 void rectangle(int16_t left, int16_t top, int16_t right, int16_t bottom) {
   line(left, top, right, top);
@@ -110,7 +118,10 @@ void fillpoly(int16_t n, const int16_t* points) {
       int x1 = points[2 * i], y1 = points[2 * i + 1];
       int x2 = points[2 * ((i + 1) % n)], y2 = points[2 * ((i + 1) % n) + 1];
       if (y1 == y2) continue;
-      if (y1 > y2) { std::swap(x1, x2); std::swap(y1, y2); }
+      if (y1 > y2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+      }
       // Half-open in y, so a vertex shared by two edges counts once; the
       // closing row is covered by the outline drawn afterwards.
       if (y < y1 || y >= y2) continue;
@@ -161,9 +172,7 @@ uint16_t getpixel(int16_t x, int16_t y) {
 static int planes() { return monochromeadapter() ? 1 : 4; }
 static const size_t imageheader = 4;
 
-static size_t imagebytes(int w, int h) {
-  return imageheader + static_cast<size_t>(h) * planes() * ((w + 7) / 8);
-}
+static size_t imagebytes(int w, int h) { return imageheader + static_cast<size_t>(h) * planes() * ((w + 7) / 8); }
 
 uint16_t imagesize(int16_t left, int16_t top, int16_t right, int16_t bottom) {
   size_t n = imagebytes(std::abs(right - left) + 1, std::abs(bottom - top) + 1);
@@ -178,8 +187,10 @@ void getimage(int16_t left, int16_t top, int16_t right, int16_t bottom, void* bu
   // An image too large for a 16-bit size is saved empty: imagesize gave the
   // caller 0xFFFF bytes, and nothing may be written beyond them.
   if (imagebytes(w, h) > 0xFFFF) w = h = 0;
-  b[0] = static_cast<uint8_t>(w & 0xFF); b[1] = static_cast<uint8_t>(w >> 8);
-  b[2] = static_cast<uint8_t>(h & 0xFF); b[3] = static_cast<uint8_t>(h >> 8);
+  b[0] = static_cast<uint8_t>(w & 0xFF);
+  b[1] = static_cast<uint8_t>(w >> 8);
+  b[2] = static_cast<uint8_t>(h & 0xFF);
+  b[3] = static_cast<uint8_t>(h >> 8);
   int rowbytes = (w + 7) / 8, np = planes();
   uint8_t* p = b + imageheader;
   std::memset(p, 0, static_cast<size_t>(h) * np * rowbytes);

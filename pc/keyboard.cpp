@@ -10,7 +10,7 @@
 static std::deque<uint16_t> keys;
 static int16_t pendingscan = -1;  // second half of an extended key for getch
 static frontend* front = nullptr;
-static int64_t taken = 0;                // words the program removed from the queue
+static int64_t taken = 0;  // words the program removed from the queue
 
 void setfrontend(frontend* f) { front = f; }
 frontend* currentfrontend() { return front; }

@@ -2,8 +2,8 @@
 // standard printer device's byte stream, untranslated, to whatever device
 // the host put behind the port. The status byte is built as int 17h builds
 // it from the port's status register.
-#include "pc/machine.hpp"
 #include "pc/printer.hpp"
+#include "pc/machine.hpp"
 
 static printerdevice* device = nullptr;
 static bool injob = false;

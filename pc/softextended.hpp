@@ -35,10 +35,7 @@ struct words128 {
   constexpr words128(uint64_t h, uint64_t l) : hi(h), lo(l) {}
   // Truncating to the low word, as the conversion of an __int128 does.
   template <std::integral T>
-    requires(!std::same_as<T, bool>)
-  constexpr explicit operator T() const {
-    return static_cast<T>(lo);
-  }
+  requires(!std::same_as<T, bool>) constexpr explicit operator T() const { return static_cast<T>(lo); }
   // Near the value (within a few units of its last place): a first guess only.
   constexpr explicit operator double() const {
     return static_cast<double>(hi) * 18446744073709551616.0 + static_cast<double>(lo);
@@ -143,7 +140,8 @@ constexpr softextended fromdouble(double d);
 constexpr softextended fromfloat(float f);
 constexpr softextended fromint(int64_t v);
 constexpr uint64_t narrow(softextended x, int p, int bias, int ebits);
-template <std::signed_integral I> constexpr I toint(softextended x);
+template <std::signed_integral I>
+constexpr I toint(softextended x);
 constexpr bool less(softextended a, softextended b);
 constexpr bool equal(softextended a, softextended b);
 }  // namespace softx87
@@ -171,7 +169,9 @@ struct softextended {
     return softx87::bitcast<float>(static_cast<uint32_t>(softx87::narrow(*this, 24, 127, 8)));
   }
   template <std::signed_integral I>
-  constexpr explicit operator I() const { return softx87::toint<I>(*this); }
+  constexpr explicit operator I() const {
+    return softx87::toint<I>(*this);
+  }
 
   friend constexpr softextended operator+(softextended a, softextended b) { return softx87::add(a, b); }
   friend constexpr softextended operator-(softextended a, softextended b) { return softx87::sub(a, b); }
@@ -219,9 +219,7 @@ constexpr bool finite(softextended x) {
   const int f = fieldof(x);
   return f == 0 || (f != EXPMAX && (x.sig & INTBIT) != 0);
 }
-constexpr bool isnan(softextended x) {
-  return fieldof(x) == EXPMAX && (x.sig & INTBIT) != 0 && (x.sig & ~INTBIT) != 0;
-}
+constexpr bool isnan(softextended x) { return fieldof(x) == EXPMAX && (x.sig & INTBIT) != 0 && (x.sig & ~INTBIT) != 0; }
 constexpr bool isinf(softextended x) { return fieldof(x) == EXPMAX && x.sig == INTBIT; }
 constexpr bool unsupported(softextended x) { return !finite(x) && !isnan(x) && !isinf(x); }
 
@@ -231,8 +229,10 @@ constexpr bool unsupported(softextended x) { return !finite(x) && !isnan(x) && !
 [[gnu::noinline]] constexpr softextended roundtiny(unsigned sign, int e, uint64_t hi, uint64_t lo) {
   const int shift = 1 - e;
   u128 v = (static_cast<u128>(hi) << 64) | lo;
-  if (shift >= 128) v = v != 0;
-  else v = (v >> shift) | ((v & ((static_cast<u128>(1) << shift) - 1)) != 0);
+  if (shift >= 128)
+    v = v != 0;
+  else
+    v = (v >> shift) | ((v & ((static_cast<u128>(1) << shift) - 1)) != 0);
   hi = static_cast<uint64_t>(v >> 64);
   lo = static_cast<uint64_t>(v);
   if (lo > HALF || (lo == HALF && (hi & 1))) hi++;
@@ -257,11 +257,14 @@ constexpr softextended roundpack(unsigned sign, int e, uint64_t hi, uint64_t lo)
 // made quiet.
 constexpr softextended nanresult(softextended a, softextended b) {
   softextended r = a;
-  if (!isnan(a)) r = b;
+  if (!isnan(a))
+    r = b;
   else if (isnan(b)) {
     const bool qa = (a.sig & QUIETBIT) != 0, qb = (b.sig & QUIETBIT) != 0;
-    if (qa != qb) r = qa ? a : b;
-    else if (b.sig > a.sig || (b.sig == a.sig && signof(a) && !signof(b))) r = b;
+    if (qa != qb)
+      r = qa ? a : b;
+    else if (b.sig > a.sig || (b.sig == a.sig && signof(a) && !signof(b)))
+      r = b;
   }
   r.sig |= QUIETBIT;
   return r;
@@ -298,11 +301,16 @@ constexpr softextended addcore(int ea, unsigned sa, uint64_t ma, int eb, unsigne
   }
   const int d = ea - eb;
   uint64_t bhi = 0, blo = 0;
-  if (d == 0) bhi = mb;
-  else if (d < 64) bhi = mb >> d, blo = mb << (64 - d);
-  else if (d == 64) blo = mb;
-  else if (d < 128) blo = (mb >> (d - 64)) | ((mb << (128 - d)) != 0);
-  else blo = 1;
+  if (d == 0)
+    bhi = mb;
+  else if (d < 64)
+    bhi = mb >> d, blo = mb << (64 - d);
+  else if (d == 64)
+    blo = mb;
+  else if (d < 128)
+    blo = (mb >> (d - 64)) | ((mb << (128 - d)) != 0);
+  else
+    blo = 1;
   if (sa == sb) {
     const uint64_t hi = ma + bhi;
     if (hi >= ma) return roundpack(sa, ea, hi, blo);
@@ -484,7 +492,8 @@ constexpr uint64_t narrow(softextended x, int p, int bias, int ebits) {
   if (E < emin) shift += emin - E;
   uint64_t mant = 0;
   bool up = false;
-  if (shift == 64) up = u.sig > HALF;
+  if (shift == 64)
+    up = u.sig > HALF;
   else if (shift < 64) {
     mant = u.sig >> shift;
     const uint64_t rem = u.sig << (64 - shift);

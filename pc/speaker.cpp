@@ -1,7 +1,7 @@
 // The PC speaker: tones go to the front end, which sounds them where it can;
 // every beep is counted so that scripted runs can see it.
-#include "pc/machine.hpp"
 #include "pc/speaker.hpp"
+#include "pc/machine.hpp"
 
 static int64_t beeps = 0;
 

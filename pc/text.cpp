@@ -168,8 +168,7 @@ void setusercharsize(int16_t mx, int16_t dx, int16_t my, int16_t dy) {
 }
 
 void settextjustify(int16_t horizontal, int16_t vertical) {
-  if (horizontal < LEFT_TEXT || horizontal > RIGHT_TEXT || vertical < BOTTOM_TEXT || vertical > TOP_TEXT)
-    return;
+  if (horizontal < LEFT_TEXT || horizontal > RIGHT_TEXT || vertical < BOTTOM_TEXT || vertical > TOP_TEXT) return;
   gstate.hjust = horizontal;
   gstate.vjust = vertical;
 }

@@ -84,8 +84,8 @@ void drawpanels() {
     const std::string heading = headingtext(static_cast<int16_t>(b + 1));
     drawlabel(colordisplay, colx(222), static_cast<int16_t>(headrow - 2), 0, 7, 9, LEFT_TEXT, TOP_TEXT,
               heading.c_str());
-    drawlabel(colordisplay, colx(222), static_cast<int16_t>(rowy(static_cast<int16_t>(resultrow[b + 1] - 5)) - 2),
-              0, 7, 9, LEFT_TEXT, TOP_TEXT, "Q=");
+    drawlabel(colordisplay, colx(222), static_cast<int16_t>(rowy(static_cast<int16_t>(resultrow[b + 1] - 5)) - 2), 0, 7,
+              9, LEFT_TEXT, TOP_TEXT, "Q=");
     // The dash sits in the blanks between the degree and "y(t)=", at the
     // height of the heading's fourth pixel row.
     const int16_t colour = colordisplay != 0 ? static_cast<int16_t>(11 + b) : int16_t{15};

@@ -46,9 +46,7 @@ void seriesmenu() {
   for (;;) {
     const int16_t key = readkey();
     switch (key) {
-      case KEY_ESC:
-        restoreunder(m.l, m.st, buffer);
-        return;
+      case KEY_ESC: restoreunder(m.l, m.st, buffer); return;
       case 'D':
       case 'd': loadsample(); break;
       case 'L':
@@ -115,7 +113,8 @@ void editpoints() {
     // character more than the field holds, whose cursor would stand outside
     // the cell: it is offered as 10, the value its shown text reads as.
     std::snprintf(buffer, sizeof buffer, *cell < 10 ? "%3.1f" : "%2.0f", static_cast<double>(*cell));
-    if (std::strlen(buffer) > static_cast<size_t>(maxchars)) std::snprintf(buffer, sizeof buffer, "%2.0f", static_cast<double>(*cell));
+    if (std::strlen(buffer) > static_cast<size_t>(maxchars))
+      std::snprintf(buffer, sizeof buffer, "%2.0f", static_cast<double>(*cell));
 
     int16_t key = 0;
     float f = 0;

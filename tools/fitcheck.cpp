@@ -31,8 +31,10 @@ std::string decimal(long units, int decimals) {
   if (units < 0) units = 0;
   if (units > 10 * scale) units = 10 * scale;
   char s[64];
-  if (decimals == 0) std::snprintf(s, sizeof s, "%ld", units);
-  else std::snprintf(s, sizeof s, "%ld.%0*ld", units / scale, decimals, units % scale);
+  if (decimals == 0)
+    std::snprintf(s, sizeof s, "%ld", units);
+  else
+    std::snprintf(s, sizeof s, "%ld.%0*ld", units / scale, decimals, units % scale);
   return s;
 }
 std::string anyvalue(int decimals) {
@@ -50,28 +52,43 @@ std::string series(int kind) {
   auto y = [&](const std::string& v) { text += v + "\n"; };
   switch (kind) {
     case 0:  // random, one decimal
-      for (int k = 0; k < n; k++) { t(anyvalue(1)); y(anyvalue(1)); }
+      for (int k = 0; k < n; k++) {
+        t(anyvalue(1));
+        y(anyvalue(1));
+      }
       break;
     case 1:  // random, three decimals
-      for (int k = 0; k < n; k++) { t(anyvalue(3)); y(anyvalue(3)); }
+      for (int k = 0; k < n; k++) {
+        t(anyvalue(3));
+        y(anyvalue(3));
+      }
       break;
     case 2: {  // crowded near the top: a few distinct abscissae between 8 and 10
       const int distinct = 2 + below(5);
       long ts[6];
       for (int i = 0; i < distinct; i++) ts[i] = 800 + below(201);
-      for (int k = 0; k < n + 5 && k < 20; k++) { t(decimal(ts[k % distinct], 2)); y(anyvalue(2)); }
+      for (int k = 0; k < n + 5 && k < 20; k++) {
+        t(decimal(ts[k % distinct], 2));
+        y(anyvalue(2));
+      }
       break;
     }
     case 3: {  // nearly equal abscissae, a few thousandths apart
       const long c = below(9950);
-      for (int k = 0; k < n; k++) { t(decimal(c + below(50), 3)); y(anyvalue(2)); }
+      for (int k = 0; k < n; k++) {
+        t(decimal(c + below(50), 3));
+        y(anyvalue(2));
+      }
       break;
     }
     case 4: {  // fewer distinct abscissae than unknowns
       const int distinct = 1 + below(4);
       long ts[4];
       for (int i = 0; i < distinct; i++) ts[i] = below(101);
-      for (int k = 0; k < n; k++) { t(decimal(ts[below(distinct)], 1)); y(anyvalue(1)); }
+      for (int k = 0; k < n; k++) {
+        t(decimal(ts[below(distinct)], 1));
+        y(anyvalue(1));
+      }
       break;
     }
     case 5: {  // an exact polynomial of degree 0..4, rounded to three decimals
@@ -89,11 +106,17 @@ std::string series(int kind) {
     }
     case 6: {  // constant or zero ordinates
       const std::string constant = below(2) ? "0" : anyvalue(2);
-      for (int k = 0; k < n; k++) { t(anyvalue(2)); y(constant); }
+      for (int k = 0; k < n; k++) {
+        t(anyvalue(2));
+        y(constant);
+      }
       break;
     }
     default:  // seven significant digits
-      for (int k = 0; k < n; k++) { t(anyvalue(6)); y(anyvalue(6)); }
+      for (int k = 0; k < n; k++) {
+        t(anyvalue(6));
+        y(anyvalue(6));
+      }
       break;
   }
   return text;

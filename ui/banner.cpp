@@ -17,8 +17,7 @@ static const char* const creditline[3] = {
 };
 // clang-format on
 
-void drawbanner(int16_t colorflag, int16_t width, int16_t height, double xscale, double yscale,
-                const char* title) {
+void drawbanner(int16_t colorflag, int16_t width, int16_t height, double xscale, double yscale, const char* title) {
   const int16_t mx = scaled(xscale, 25), my = scaled(yscale, 25);
   const int16_t cx = scaled(xscale, 50), ty = scaled(yscale, 100);
   // The integer difference first, then the scaled offset.
@@ -59,9 +58,9 @@ void drawbanner(int16_t colorflag, int16_t width, int16_t height, double xscale,
 void drawmenubar(int16_t colorflag, int16_t width, int16_t height, double xscale, double yscale) {
   // The subtraction and the division by the single 8 both in extended
   // precision, one truncation at the end.
-  const int16_t d = trunc16((static_cast<extended>(width) -
-                             static_cast<extended>(xscale) * static_cast<extended>(40.0f)) /
-                            static_cast<extended>(8.0f));
+  const int16_t d =
+      trunc16((static_cast<extended>(width) - static_cast<extended>(xscale) * static_cast<extended>(40.0f)) /
+              static_cast<extended>(8.0f));
   const int16_t h = static_cast<int16_t>(width / 2);
   // clang-format off
   struct button { int16_t centre; const char* text; };
@@ -74,8 +73,8 @@ void drawmenubar(int16_t colorflag, int16_t width, int16_t height, double xscale
   // clang-format on
   const int16_t top = scaledpos(height, yscale, -32), bottom = scaledpos(height, yscale, -10);
   for (const button& b : buttons)
-    drawpanel(colorflag, scaledpos(b.centre, xscale, -24), scaledpos(b.centre, xscale, 24), top, bottom,
-              colorflag, 12, 3);
+    drawpanel(colorflag, scaledpos(b.centre, xscale, -24), scaledpos(b.centre, xscale, 24), top, bottom, colorflag, 12,
+              3);
   settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
   const int16_t y = scaledpos(height, yscale, -21);
   for (const button& b : buttons) drawlabel(colorflag, b.centre, y, 7, 1, 15, CENTER_TEXT, VCENTER_TEXT, b.text);

@@ -32,9 +32,7 @@ const char* const  buttonlabel[3] = {"PgUp", "PgDn", "Esc"};
 // clang-format on
 
 // n x of div d, the product formed in 16 bits as the screen arithmetic is.
-int16_t part(int16_t n, int16_t of, int16_t d) {
-  return static_cast<int16_t>(static_cast<int16_t>(n * of) / d);
-}
+int16_t part(int16_t n, int16_t of, int16_t d) { return static_cast<int16_t>(static_cast<int16_t>(n * of) / d); }
 
 // Draws one line of the page, cut where it would leave the text area: a line
 // drawn whole past the window would land on the screen beneath, outside the
@@ -46,8 +44,10 @@ void drawhelpline(int16_t colorflag, int16_t x, int16_t y, char* line, int16_t a
   // No glyph is narrower than a pixel, so a prefix of room characters is the
   // most that can fit; it also keeps textwidth within 16 bits.
   size_t hi = keep;
-  if (room <= 0) hi = 0;
-  else if (hi > static_cast<size_t>(room)) hi = static_cast<size_t>(room);
+  if (room <= 0)
+    hi = 0;
+  else if (hi > static_cast<size_t>(room))
+    hi = static_cast<size_t>(room);
   auto fits = [&](size_t n) {
     char c = line[n];
     line[n] = '\0';
@@ -59,8 +59,10 @@ void drawhelpline(int16_t colorflag, int16_t x, int16_t y, char* line, int16_t a
     size_t lo = 0;  // the longest prefix that fits lies in [lo, hi]
     while (lo < hi) {
       size_t mid = (lo + hi + 1) / 2;
-      if (fits(mid)) lo = mid;
-      else hi = mid - 1;
+      if (fits(mid))
+        lo = mid;
+      else
+        hi = mid - 1;
     }
     keep = lo;
   }
@@ -96,8 +98,8 @@ void loadhelp(const char* filename, uint16_t size) {
 
 }  // namespace
 
-void helpwindow(int16_t colorflag, int16_t width, int16_t height, double xscale, double yscale,
-                const char* filename, const char* title) {
+void helpwindow(int16_t colorflag, int16_t width, int16_t height, double xscale, double yscale, const char* filename,
+                const char* title) {
   const int16_t left = static_cast<int16_t>(width / 4), top = static_cast<int16_t>(height / 6);
   const int16_t right = part(3, width, 4), bottom = part(5, height, 6);
   const int16_t cx = static_cast<int16_t>(width / 2);
@@ -105,8 +107,8 @@ void helpwindow(int16_t colorflag, int16_t width, int16_t height, double xscale,
   if (savebuf == nullptr) return;
 
   drawpanel(colorflag, left, right, top, bottom, colorflag, GREEN, WHITE);
-  drawpanel(colorflag, left, static_cast<int16_t>(right - 1), static_cast<int16_t>(top + 1),
-            scaledpos(top, yscale, 20), colorflag, LIGHTGRAY, BLUE);
+  drawpanel(colorflag, left, static_cast<int16_t>(right - 1), static_cast<int16_t>(top + 1), scaledpos(top, yscale, 20),
+            colorflag, LIGHTGRAY, BLUE);
   settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
   drawlabel(colorflag, cx, scaledpos(top, yscale, 11), 0, BLUE, WHITE, CENTER_TEXT, VCENTER_TEXT, title);
   const int16_t mid[3] = {part(11, width, 32), cx, part(21, width, 32)};
@@ -168,8 +170,7 @@ int16_t helppage(int16_t colorflag, int16_t width, int16_t height, double xscale
   const int16_t x = static_cast<int16_t>(left + (colorflag != 0 ? 4 : 24));
   // The page ends where the next line would start at or below this, compared
   // without truncation.
-  const extended ylimit = static_cast<extended>(bottom) -
-                          static_cast<extended>(yscale) * static_cast<extended>(55.0f);
+  const extended ylimit = static_cast<extended>(bottom) - static_cast<extended>(yscale) * static_cast<extended>(55.0f);
 
   const int16_t arearight = scaledpos(right, xscale, -2);
   const int16_t blank = static_cast<int16_t>(WHITE * colorflag);

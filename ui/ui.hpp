@@ -3,10 +3,10 @@
 #pragma once
 #include <cstdint>
 
-void drawpanel(int16_t colorflag, int16_t left, int16_t right, int16_t top, int16_t bottom,
-               int16_t basecolor, int16_t topcolor, int16_t fillcolor);
-void drawlabel(int16_t colorflag, int16_t x, int16_t y, int16_t bkcolor, int16_t basecolor,
-               int16_t topcolor, int16_t hjust, int16_t vjust, const char* text);
+void drawpanel(int16_t colorflag, int16_t left, int16_t right, int16_t top, int16_t bottom, int16_t basecolor,
+               int16_t topcolor, int16_t fillcolor);
+void drawlabel(int16_t colorflag, int16_t x, int16_t y, int16_t bkcolor, int16_t basecolor, int16_t topcolor,
+               int16_t hjust, int16_t vjust, const char* text);
 
 // The save-under popup's buffer, shared by the Edit menu and the help window.
 extern void* savebuf;
@@ -25,8 +25,7 @@ struct menurect {
 menurect placemenu(int16_t l, int16_t t, int16_t r, int16_t b, int16_t cx);
 void drawmenu(const menurect& m, const char* const texts[5]);  // title, three items, "Esc"
 
-void drawbanner(int16_t colorflag, int16_t width, int16_t height, double xscale, double yscale,
-                const char* title);
+void drawbanner(int16_t colorflag, int16_t width, int16_t height, double xscale, double yscale, const char* title);
 void drawmenubar(int16_t colorflag, int16_t width, int16_t height, double xscale, double yscale);
 
 void aboutbox(int16_t colorflag, int16_t width, int16_t height, double xscale, double yscale);
@@ -35,9 +34,9 @@ void aboutbox(int16_t colorflag, int16_t width, int16_t height, double xscale, d
 extern char* helptext;
 extern char* helplines[200];
 extern int16_t helplast;
-void helpwindow(int16_t colorflag, int16_t width, int16_t height, double xscale, double yscale,
-                const char* filename, const char* title);
+void helpwindow(int16_t colorflag, int16_t width, int16_t height, double xscale, double yscale, const char* filename,
+                const char* title);
 int16_t helpbrowse(int16_t colorflag, int16_t width, int16_t height, double xscale, double yscale,
                    const char* filename);
-int16_t helppage(int16_t colorflag, int16_t width, int16_t height, double xscale, double yscale,
-                 int16_t start, int16_t last);
+int16_t helppage(int16_t colorflag, int16_t width, int16_t height, double xscale, double yscale, int16_t start,
+                 int16_t last);

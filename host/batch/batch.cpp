@@ -76,7 +76,9 @@ int fitseriesfiles(const std::vector<std::string>& paths, fitformat format) {
   for (const std::string& path : paths) {
     const bool standardinput = path == "-";
     // The name a series goes by: its file, or standard input's series number.
-    auto heading = [&](int k) { return standardinput ? "(standard input), series " + std::to_string(k) : escapedtext(path); };
+    auto heading = [&](int k) {
+      return standardinput ? "(standard input), series " + std::to_string(k) : escapedtext(path);
+    };
     auto refuse = [&](int k, long line, const std::string& why) {
       refused = true;
       sayrefusal(path, line, why);
@@ -116,4 +118,3 @@ int fitseriesfiles(const std::vector<std::string>& paths, fitformat format) {
   if (!output.finish()) return 1;
   return refused ? 2 : 0;
 }
-

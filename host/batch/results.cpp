@@ -106,8 +106,7 @@ void appendresults(std::string& out, fitformat format, const std::string& file, 
   if (format == fitformat::json) out += "]}\n";
 }
 
-std::string refusalresults(fitformat format, const std::string& file, int series, long line,
-                           const std::string& why) {
+std::string refusalresults(fitformat format, const std::string& file, int series, long line, const std::string& why) {
   switch (format) {
     case fitformat::json:
       return "{\"file\": " + jsonstring(file) + ", \"series\": " + std::to_string(series) +

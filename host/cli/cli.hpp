@@ -9,10 +9,10 @@
 struct options {
   std::string adapter = "vga", mono = "white";
   bool headless = false;
-  std::string keys, keyfile;   // --keys, --keys-file
-  bool keysfirst = true;       // --keys stands before --keys-file
+  std::string keys, keyfile;  // --keys, --keys-file
+  bool keysfirst = true;      // --keys stands before --keys-file
   std::string screenshot, printer, printcommand;
-  int64_t heap = -1;           // far-heap limit in bytes; -1: none
+  int64_t heap = -1;  // far-heap limit in bytes; -1: none
   std::string series, save, edit;
   std::vector<std::string> fits;
   bool json = false, csv = false;

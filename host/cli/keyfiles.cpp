@@ -46,8 +46,7 @@ bool readkeyfile(const std::string& path, std::string& text, std::string& error)
   }
   const bool failed = !toolong && std::ferror(file) != 0;
   if (failed) error = std::strerror(errno);
-  if (toolong)
-    error = "more than " + std::to_string(maxkeyfile) + " bytes (64 MiB), the most a key script may hold";
+  if (toolong) error = "more than " + std::to_string(maxkeyfile) + " bytes (64 MiB), the most a key script may hold";
   if (!standardinput) std::fclose(file);
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   return !failed && !toolong;

@@ -79,11 +79,12 @@ void addfitoptions(CLI::App& app, options& o) {
                      "by blank lines) and print the results")
           ->expected(1, -1)
           ->check(named);
-  CLI::Option* json =
-      app.add_flag("--json", o.json, "with --fit: a JSON line a series: the file, the stored points, coefficients, Q, "
-                                     "exchange counts, whether complete, and the texts")
-          ->needs(fit);
-  app.add_flag("--csv", o.csv, "with --fit: a CSV row a fit: file, series, degree, c0..c5, q, exchanges, complete, error")
+  CLI::Option* json = app.add_flag("--json", o.json,
+                                   "with --fit: a JSON line a series: the file, the stored points, coefficients, Q, "
+                                   "exchange counts, whether complete, and the texts")
+                          ->needs(fit);
+  app.add_flag("--csv", o.csv,
+               "with --fit: a CSV row a fit: file, series, degree, c0..c5, q, exchanges, complete, error")
       ->needs(fit)
       ->excludes(json);
 }
@@ -96,7 +97,8 @@ int parseoptions(int argc, char** argv, options& o) {
   addfitoptions(app, o);
   app.footer(keyhelp());
   // The second line names the extended arithmetic in use.
-  app.set_version_flag("--version", std::string("trendal ") + TRENDAL_VERSION + "\nextended precision: " + extendedname);
+  app.set_version_flag("--version",
+                       std::string("trendal ") + TRENDAL_VERSION + "\nextended precision: " + extendedname);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

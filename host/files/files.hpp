@@ -56,14 +56,14 @@ struct textinput {
   unsigned char block[BLOCKSIZE];
   size_t at = 0, end = 0;
   bool eof = false;
-  int error = 0;             // errno of a read that failed
-  int utf16 = 0;             // 0 UTF-8, 1 little-endian, 2 big-endian
-  unsigned char utf8[4];     // a decoded character still to give
+  int error = 0;          // errno of a read that failed
+  int utf16 = 0;          // 0 UTF-8, 1 little-endian, 2 big-endian
+  unsigned char utf8[4];  // a decoded character still to give
   int utf8at = 0, utf8end = 0;
-  int back = -1;             // a byte given back (after a CR)
-  int unit = -1;             // a UTF-16 unit given back (after a lone high surrogate)
-  long line = 0;             // lines read so far
-  bool stopped = false;      // a line too long or a read error: nothing more is read
+  int back = -1;         // a byte given back (after a CR)
+  int unit = -1;         // a UTF-16 unit given back (after a lone high surrogate)
+  long line = 0;         // lines read so far
+  bool stopped = false;  // a line too long or a read error: nothing more is read
 };
 // The input of a path ("-" is standard input); false with the reason.
 bool openinput(textinput& in, const std::string& path, std::string& why);

@@ -98,7 +98,8 @@ bool readvalue(linereader& r, const std::string& text, size_t& at, const char* a
     const char* end = start;
     converted = decimaltodouble(start, &end);
     after = close + 1;
-    if (end == start || *end != '\0' || (after < text.size() && !asciispace(text[after]) && !isseparator(text[after]))) {
+    if (end == start || *end != '\0' ||
+        (after < text.size() && !asciispace(text[after]) && !isseparator(text[after]))) {
       r.refuse("\"" + escapedtext(shown.substr(at + 1, close - at - 1), QUOTED_MOST) + "\" is not a number");
       return false;
     }
@@ -244,4 +245,3 @@ std::string readseriesline(seriesread& s, std::string& text, bool& header) {
   s.count++;
   return "";
 }
-

@@ -98,4 +98,3 @@ int loadseriesfile(const std::string& path) {
   putstore(s);
   return 0;
 }
-

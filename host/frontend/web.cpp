@@ -36,12 +36,12 @@
 #include <vector>
 
 #include "approx/approx.hpp"
-#include "host/picture/picture.hpp"
-#include "host/frontend/frontend.hpp"
-#include "host/keys/keys.hpp"
-#include "host/printer/printer.hpp"
 #include "host/batch/batch.hpp"
 #include "host/files/files.hpp"
+#include "host/frontend/frontend.hpp"
+#include "host/keys/keys.hpp"
+#include "host/picture/picture.hpp"
+#include "host/printer/printer.hpp"
 #include "pc/adapter.hpp"
 #include "pc/convert.hpp"
 
@@ -136,8 +136,8 @@ struct webfrontend : frontend {
     const int modifiers = ((mods & PAGESHIFT) != 0 ? modshift : 0) | ((mods & PAGECTRL) != 0 ? modctrl : 0) |
                           ((mods & PAGEALT) != 0 ? modalt : 0);
     uint16_t word = 0;
-    switch (keys.press(sc, modifiers, (mods & PAGENUMLOCK) != 0, (mods & PAGECAPSLOCK) != 0,
-                       (mods & PAGEREPEAT) != 0, word)) {
+    switch (keys.press(sc, modifiers, (mods & PAGENUMLOCK) != 0, (mods & PAGECAPSLOCK) != 0, (mods & PAGEREPEAT) != 0,
+                       word)) {
       case keyaction::queue: typed(word); break;
       case keyaction::screenshot: screenshot(); break;
       case keyaction::fullscreen:
@@ -147,8 +147,10 @@ struct webfrontend : frontend {
 
   // Queued behind what is typed ahead, and listed for the page's scripts.
   void typed(uint16_t word) {
-    if (ahead.empty()) queuekey(word);
-    else ahead.push_back(word);
+    if (ahead.empty())
+      queuekey(word);
+    else
+      ahead.push_back(word);
     pagekey(word);
   }
 

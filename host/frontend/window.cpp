@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "host/picture/picture.hpp"
 #include "host/frontend/frontend.hpp"
 #include "host/keys/keys.hpp"
+#include "host/picture/picture.hpp"
 #include "host/system/system.hpp"
 #include "pc/adapter.hpp"
 
@@ -99,8 +99,8 @@ struct windowfrontend : frontend {
     if (screen.width <= 0 || screen.height <= 0) return;
     if (texture == nullptr || texturewidth != screen.width || textureheight != screen.height) {
       if (texture != nullptr) sdl.DestroyTexture(texture);
-      texture = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                  screen.width, screen.height);
+      texture = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, screen.width,
+                                  screen.height);
       if (texture == nullptr) return;
       sdl.SetTextureScaleMode(texture, SDL_ScaleModeNearest);
       texturewidth = screen.width;
@@ -158,7 +158,8 @@ struct windowfrontend : frontend {
     };
     int last = 0;
     std::string file;
-    if (!takefreename(name, [](const std::string& f) { return writescreenshot(f, true); }, last, file, 99999) &&
+    if (!takefreename(
+            name, [](const std::string& f) { return writescreenshot(f, true); }, last, file, 99999) &&
         errno != EEXIST)
       std::fprintf(stderr, "trendal: cannot write the screenshot %s: %s\n", file.c_str(), std::strerror(errno));
   }
@@ -173,8 +174,8 @@ struct windowfrontend : frontend {
     const int modifiers = ((mod & KMOD_SHIFT) != 0 ? modshift : 0) | ((mod & KMOD_CTRL) != 0 ? modctrl : 0) |
                           ((mod & KMOD_ALT) != 0 ? modalt : 0);
     uint16_t word = 0;
-    switch (keys.press(k.keysym.scancode, modifiers, (mod & KMOD_NUM) != 0, (mod & KMOD_CAPS) != 0,
-                       k.repeat != 0, word)) {
+    switch (
+        keys.press(k.keysym.scancode, modifiers, (mod & KMOD_NUM) != 0, (mod & KMOD_CAPS) != 0, k.repeat != 0, word)) {
       case keyaction::queue: queuekey(word); break;
       case keyaction::fullscreen: togglefullscreen(); break;
       case keyaction::screenshot: screenshot(); break;
@@ -194,8 +195,7 @@ struct windowfrontend : frontend {
       case SDL_KEYDOWN: keydown(e.key); break;
       case SDL_KEYUP: keyup(e.key); break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-          render();
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) render();
         break;
       default: break;
     }

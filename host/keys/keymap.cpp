@@ -36,7 +36,9 @@ uint16_t sdltobios(int scancode, int modifiers, bool numlock, bool capslock) {
   // the letters only and NumLock on the keypad, and Shift undoes either.
   if ((modifiers & modalt) != 0) return service00(k->alt);
   if ((modifiers & modctrl) != 0) return service00(k->ctrl);
-  const bool shifted = k->kind == keykind::letter ? shift != capslock : k->kind == keykind::keypad ? shift != numlock : shift;
+  const bool shifted = k->kind == keykind::letter   ? shift != capslock
+                       : k->kind == keykind::keypad ? shift != numlock
+                                                    : shift;
   return service00(shifted ? k->shift : k->plain);
 }
 

@@ -17,28 +17,23 @@
 // ---------------------------------------------------------------- the table
 
 enum class keykind : uint8_t {
-  none,     // a key the BIOS queues nothing for (shift keys, locks, Windows keys)
-  letter,   // Caps Lock works on it
-  typing,   // the other keys that type a character
-  named,    // a key without a character of its own
-  keypad,   // a keypad key that NumLock turns into a digit (its shift column)
+  none,    // a key the BIOS queues nothing for (shift keys, locks, Windows keys)
+  letter,  // Caps Lock works on it
+  typing,  // the other keys that type a character
+  named,   // a key without a character of its own
+  keypad,  // a keypad key that NumLock turns into a digit (its shift column)
 };
 
-// Key-script forms of a key: which of its words a script names, as NAME,
-// Shift-NAME, Ctrl-NAME, Alt-NAME.
-constexpr uint8_t PLAIN = 1, SHIFTED = 2, CTRLED = 4, ALTED = 8;
-
 struct keyrow {
-  int usage;            // the host's key code (USB HID usage)
-  const char* code;     // the browser's KeyboardEvent.code of the key
-  const char* name;     // its key-script name, null when a script types it by its character
+  int usage;                  // the host's key code (USB HID usage)
+  const char* code;           // the browser's KeyboardEvent.code of the key
+  const char* name;           // its key-script name, null when a script types it by its character
   char plainchar, shiftchar;  // the characters a script types it by, 0 for none
   // The words the keyboard interrupt buffers: gray keys marked E0, keys of
   // the enhanced keyboard only F0 or a scan code above 0x84 (service 00h
   // hands out the words an 84-key keyboard knows); 0 where nothing is queued.
   uint16_t plain, shift, ctrl, alt;
   keykind kind;
-  uint8_t forms;        // key-script forms (PLAIN, SHIFTED, CTRLED, ALTED)
 };
 extern const keyrow keyboard[];
 extern const int keyboardrows;

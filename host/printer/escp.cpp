@@ -54,10 +54,10 @@ enum class phase { text, escape, args, data, skip, skipnul };
 
 struct printerstate {
   // paper and head
-  int spacing = DEFAULTLF;  // line feed, 1/216 inch
-  int margin = 0;           // left margin, 1/720 inch
-  int head = 0;             // 1/720 inch
-  int row = 0;              // top pin, 1/216 inch below the grid origin
+  int spacing = DEFAULTLF;          // line feed, 1/216 inch
+  int margin = 0;                   // left margin, 1/720 inch
+  int head = 0;                     // 1/720 inch
+  int row = 0;                      // top pin, 1/216 inch below the grid origin
   uint8_t kmode[4] = {0, 1, 2, 3};  // the modes of ESC K, L, Y, Z
   // parser
   phase at = phase::text;
@@ -65,19 +65,19 @@ struct printerstate {
   uint8_t args[3] = {};
   int argcount = 0, argneed = 0;
   // bit image being received
-  long remaining = 0;       // data bytes still to come (or bytes to skip)
+  long remaining = 0;  // data bytes still to come (or bytes to skip)
   int bytespercol = 1, step = 12, column = 0, colbyte = 0;
-  bool drawn = true;        // false: a mode this printer cannot print, data skipped
+  bool drawn = true;  // false: a mode this printer cannot print, data skipped
   uint8_t colbytes[2] = {};
 };
 
 printerstate st;
 
 std::map<std::string, int> filesdone;  // the last number taken for each page path in this run
-paper* sheets = nullptr;    // the paper of the running job
-bool jobopen = false;       // a job is running
-bool marked = false;        // dots on the current sheet
-int sheetsdone = 0;         // sheets ejected in this job
+paper* sheets = nullptr;               // the paper of the running job
+bool jobopen = false;                  // a job is running
+bool marked = false;                   // dots on the current sheet
+int sheetsdone = 0;                    // sheets ejected in this job
 
 int argsof(uint8_t command) {
   for (const escarg& e : escfixed)
@@ -162,6 +162,7 @@ void runescape() {
   const uint8_t* a = st.args;
   const long n = a[0] + 256L * a[1];
   st.at = phase::text;
+  // clang-format off
   switch (st.command) {
     case '@': reset(); break;
     case '0': st.spacing = 27; break;
@@ -193,6 +194,7 @@ void runescape() {
     case 'b': st.at = phase::skipnul; break;            // ESC b channel, stops, NUL
     default: break;
   }
+  // clang-format on
   if ((st.command == '&' || st.command == '(') && st.remaining > 0) st.at = phase::skip;
 }
 
@@ -263,8 +265,10 @@ void pagebyte(uint8_t byte) {
       st.command = byte;
       st.argcount = 0;
       st.argneed = argsof(byte);
-      if (st.argneed == 0) runescape();
-      else st.at = phase::args;
+      if (st.argneed == 0)
+        runescape();
+      else
+        st.at = phase::args;
       break;
     case phase::args:
       st.args[st.argcount++] = byte;

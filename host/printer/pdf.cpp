@@ -50,8 +50,10 @@ void pdfdate(cairo_surface_t* surface) {
   errno = 0;
   const long long count = std::strtoll(epoch, &end, 10);
   if (!asciidigit(*epoch) || *end != '\0' || errno != 0 || count > 253402300799LL) {
-    std::fprintf(stderr, "trendal: SOURCE_DATE_EPOCH is not a count of seconds up to the year 9999: %s; the PDF gets "
-                 "today's date\n", escapedtext(epoch).c_str());
+    std::fprintf(stderr,
+                 "trendal: SOURCE_DATE_EPOCH is not a count of seconds up to the year 9999: %s; the PDF gets "
+                 "today's date\n",
+                 escapedtext(epoch).c_str());
     return;
   }
   // The calendar of <chrono>, not time_t, which has 32 bits on some machines.
@@ -75,7 +77,7 @@ struct pdfpages : paper {
   std::string path;
   std::string file;  // the file of the running job
   int fd = -1;
-  int error = 0;     // errno of a write to it that failed
+  int error = 0;  // errno of a write to it that failed
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
   long pending = 0;  // dots in the path not yet stroked

@@ -81,15 +81,15 @@ constexpr double DOTSIZE     = 1.0 / 72.0;    // diameter of one dot
 // (pdf.cpp) make files of it.
 struct paper {
   virtual ~paper() = default;
-  virtual void open() = 0;                    // the job's first sheet
+  virtual void open() = 0;  // the job's first sheet
   virtual void dot(double x, double y) = 0;
-  virtual void flushdots() {}                 // a bit image is done
-  virtual void eject() = 0;                   // a sheet leaves, the next comes in
-  virtual void close(bool lastsheet) = 0;     // the job ends; lastsheet: the sheet in the printer leaves too
+  virtual void flushdots() {}              // a bit image is done
+  virtual void eject() = 0;                // a sheet leaves, the next comes in
+  virtual void close(bool lastsheet) = 0;  // the job ends; lastsheet: the sheet in the printer leaves too
 };
 paper* pngpaper(const std::string& path);
-paper* pdfpaper(const std::string& path);     // null in a build without PDF pages
-bool loadpdf(std::string& why);               // loads cairo once; true in a build without PDF pages
+paper* pdfpaper(const std::string& path);  // null in a build without PDF pages
+bool loadpdf(std::string& why);            // loads cairo once; true in a build without PDF pages
 // The number of the page path's file taken last in this run.
 int& lastpagefile(const std::string& path);
 // A page file that could not be written, said in one line.
@@ -140,17 +140,17 @@ struct pathprinter : printerdevice {
 struct commandprinter : printerdevice {
   std::vector<std::string> words;
   streamjob job;
-  pid_t child = -1;                  // the job's command
-  int startedfd = -1;                // a command the status check started, for the job that follows
+  pid_t child = -1;    // the job's command
+  int startedfd = -1;  // a command the status check started, for the job that follows
   pid_t startedchild = -1;
   int16_t status() override;
   void begin() override;
   void put(uint8_t byte) override { job.put(byte); }
   void flush() override { job.flush(); }
   void end() override;
-  int start();                       // the command with a pipe on its standard input, or -1 (said)
-  void waitchild();                  // waits for the command while the front end goes on
-  std::string text() const;          // "print command WORDS" for messages
+  int start();               // the command with a pipe on its standard input, or -1 (said)
+  void waitchild();          // waits for the command while the front end goes on
+  std::string text() const;  // "print command WORDS" for messages
 };
 
 struct pageprinter : printerdevice {

@@ -18,8 +18,8 @@ namespace {
 // of a pixel its centre can lie at, which costs a few bytes instead of a stroke.
 const int SHEETW = static_cast<int>(std::lround(PAPERWIDTH * PAGEDPI));
 const int SHEETH = static_cast<int>(std::lround(PAPERHEIGHT * PAGEDPI));
-const int PHASES = 10;      // 1/10 pixel: every 1/720 inch position at 216 dpi
-const int STAMP = 5;        // a 3-pixel dot at any phase lies within 5 x 5 pixels
+const int PHASES = 10;  // 1/10 pixel: every 1/720 inch position at 216 dpi
+const int STAMP = 5;    // a 3-pixel dot at any phase lies within 5 x 5 pixels
 std::vector<uint8_t> ink;
 uint8_t stamps[PHASES][PHASES][STAMP][STAMP];
 bool stamped = false;
@@ -83,7 +83,7 @@ bool writepng(const std::string& file) {
   image.pixels = grey.data();
   image.perx = image.pery = static_cast<uint32_t>(std::lround(PAGEDPI / 0.0254));
   image.metre = true;
-  image.fast = true;  // mostly white paper: the fastest deflate loses little on it
+  image.fast = true;                       // mostly white paper: the fastest deflate loses little on it
   return writepngfile(file, image, true);  // only as a new file
 }
 
