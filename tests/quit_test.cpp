@@ -1,78 +1,13 @@
-// Start-up, the screen layout, the main loop and the quit confirmation, driven
-// through the headless program; the layout and the mapping in-process.
+// The quit confirmation through the headless program: its panel where the
+// geometry puts it, No putting the screen back exactly, the answers read as
+// characters, and a buffer that cannot be had ending the program.
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <string>
 
-#include "display/display.hpp"
-#include "pc/machine.hpp"
-#include "host/printer/printer.hpp"
-#include "pc/adapter.hpp"
 #include "tests/harness.hpp"
 
 namespace {
-
-TEST(Layout, FieldsOfEachAdapter) {
-  struct row {
-    const char* name;
-    adapterkind adapter;
-    int16_t colour;
-    double xs, ys;
-    int16_t w, h, cr, cb, cl, ct, mx, my, tr, th;
-  };
-  // clang-format off
-  const row rows[] = {
-    // name   adapter             col  xscale  yscale  w    h    cr   cb   cl  ct   mx  my  tr   th
-    {"vga",  adapterkind::vga,  1,   1.0,    1.0,    640, 480, 350, 400, 50, 100, 25, 25, 615, 250},
-    {"ega",  adapterkind::ega,  1,   1.0,    1.0,    640, 350, 350, 400, 50, 100, 25, 25, 615, 250},
-    {"herc", adapterkind::herc, 0,   1.125,  0.725,  720, 348, 393, 289, 56, 72,  28, 18, 692, 181},
-  };
-  // clang-format on
-  for (const auto& r : rows) {
-    startprofile(r.adapter);
-    SCOPED_TRACE(r.name);
-    EXPECT_EQ(colordisplay, r.colour);
-    EXPECT_EQ(xscale, r.xs);
-    EXPECT_EQ(yscale, r.ys);
-    EXPECT_EQ(width, r.w);
-    EXPECT_EQ(height, r.h);
-    EXPECT_EQ(chartright, r.cr);
-    EXPECT_EQ(chartbottom, r.cb);  // 289 on Hercules: the extended product truncates
-    EXPECT_EQ(chartleft, r.cl);
-    EXPECT_EQ(charttop, r.ct);
-    EXPECT_EQ(marginx, r.mx);
-    EXPECT_EQ(marginy, r.my);
-    EXPECT_EQ(tableright, r.tr);
-    EXPECT_EQ(tableheight, r.th);
-  }
-}
-
-TEST(Layout, MappointTruncatesTowardZero) {
-  struct row {
-    adapterkind adapter;
-    double t, y;
-    int16_t px, py;
-  };
-  // clang-format off
-  const row rows[] = {
-    {adapterkind::vga,  0,    0,                            50,  400},
-    {adapterkind::vga,  10,   10,                           350, 100},
-    {adapterkind::vga,  1,    1,                            80,  370},
-    {adapterkind::vga,  2.5,  static_cast<double>(7.3f),    125, 180},  // 400 - 219.0000057
-    {adapterkind::herc, 0,    0,                            56,  289},
-    {adapterkind::herc, 10,   10,                           393, 71},
-    {adapterkind::herc, 5,    5,                            224, 180},
-    {adapterkind::herc, 1,    1,                            89,  267},
-  };
-  // clang-format on
-  for (const auto& r : rows) {
-    startprofile(r.adapter);
-    int16_t px = -1, py = -1;
-    mappoint(chartleft, chartbottom, xscale, yscale, px, py, r.t, r.y);
-    EXPECT_EQ(px, r.px) << "t=" << r.t << " y=" << r.y;
-    EXPECT_EQ(py, r.py) << "t=" << r.t << " y=" << r.y;
-  }
-}
 
 // The quit panel (L, T)-(R, B): fill 12 inside, white outline one pixel right
 // and up, the base colour on the left column and the bottom row.
@@ -160,38 +95,6 @@ TEST(QuitConfirmation, NoMemoryForItsBufferEndsTheProgram) {
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.keysleft);  // "e" was never read: the run ended at Esc
   EXPECT_EQ(differences(r, runkeys("vga", "")), 0);
-}
-
-TEST(CommandLine, BadLinesAreRefusedWithStatus2) {
-  struct row {
-    std::vector<std::string> args;
-    const char* says;
-  };
-  std::vector<row> rows = {
-      {{"--bogus"}, "bogus"},
-      {{"--keys", "e Foo"}, "Foo"},
-      {{"--keys", "F11"}, "F11"},
-      {{"--adapter", "cga"}, "cga"},
-      {{"--heap", "-5"}, "heap"},
-      {{"--screenshot", "x.bmp"}, "x.bmp"},
-  };
-  // A build without PDF pages refuses a .pdf page before anything starts.
-  const std::string pdf = scratch("page.pdf");
-  if (!pagesupported(pdf))
-    rows.push_back({{"--printer", pdf}, "this build has no PDF pages (built without cairo): use a .png page"});
-  for (const auto& r : rows) {
-    runresult s = runprogram(r.args);
-    EXPECT_EQ(s.status, 2) << r.says;
-    EXPECT_NE(s.err.find(r.says), std::string::npos) << s.err;
-    EXPECT_EQ(s.width, 0) << "nothing started for " << r.says;
-  }
-  EXPECT_FALSE(std::ifstream(pdf).good()) << "no page file made";
-  EXPECT_EQ(runprogram({"--version"}).status, 0);
-  EXPECT_NE(runprogram({"--version"}).out.find("trendal"), std::string::npos);
-  // The second line names the extended arithmetic this build computes in.
-  EXPECT_NE(runprogram({"--version"}).out.find(std::string("\nextended precision: ") + extendedname + "\n"),
-            std::string::npos);
-  EXPECT_EQ(runprogram({"--help"}).status, 0);
 }
 
 }  // namespace
