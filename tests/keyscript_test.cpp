@@ -122,8 +122,9 @@ TEST(KeyScript, NearestNameOfAnUnknownToken) {
     {"Insert", "Ins"},      {"shft-tab", "Shift-Tab"}, {"ctrl-rigth", "Ctrl-Right"},
     {"F11",    "F1"},       {"alt-f77", "Alt-F7"},    {"qwertyuiop", ""},
     {"xyzzy",  ""},         {"\xff\xfe", ""},
-    // Twice the edits, and one more when the first letter is not the name's,
-    // may reach the token's length and one more: half the token differs.
+    // At the threshold and one edit past it: a name is near when twice its
+    // edits, one more when its first letter is not the token's, come to at
+    // most the token's length and one (at most half the token differs).
     {"Hoqq",   "Home"},     // 4 characters, 2 edits: 4 of at most 5
     {"Hqqq",   ""},         // 3 edits: 6, one edit past
     {"Spqqq",  "Space"},    // 5 characters, 3 edits: 6 of at most 6
