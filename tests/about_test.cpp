@@ -113,9 +113,7 @@ TEST(AboutBox, CreditLinesAsTheirLabelsDrawThem) {
     const uint8_t ground = g.colour ? WHITE : 0;
     for (int k = 0; k < 8; ++k) {
       SCOPED_TRACE(std::string(g.adapter) + " line " + std::to_string(k + 1));
-      detectedadapter = kinds[a];
-      int16_t d = DETECT, m = 0;
-      initgraph(&d, &m, "");
+      startprofile(kinds[a]);
       std::fill(screen.pixels.begin(), screen.pixels.end(), ground);
       settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
       settextjustify(CENTER_TEXT, VCENTER_TEXT);

@@ -1,5 +1,6 @@
 // The numerical core and the result texts: power table, normal equations,
-// the exchange solver's pivot rules, term and Q texts, the sample listing.
+// the exchange solver's pivot rules, term and Q texts, the sample listing,
+// and the results table in-process and through the whole program.
 #include <gtest/gtest.h>
 
 #include "tests/harness.hpp"
@@ -354,6 +355,54 @@ TEST(ResultsTable, ClearingRemovesEveryText) {
       }
     EXPECT_EQ(left, 0) << "pixels not blanked, the first on row " << firstrow;
   }
+}
+
+// Large numbers in the results table through the whole program: crowded t
+// give a degree-5 Q of 10 or more (9 characters) and coefficients of
+// millions.
+const std::string crowdedfile = TRENDAL_SOURCE_DIR "/tests/data/crowded.txt";
+
+// The results table's left edge (colx(230)) and the rows of the chart.
+struct tablegeometry {
+  const char* adapter;
+  int tableleft, charttop, chartbottom;
+};
+const tablegeometry tables[] = {{"vga", 385, 100, 400}, {"herc", 433, 72, 289}};
+
+// A later run blanks every character of the longer Q: its results table is
+// that of a fresh run.
+TEST(ResultsTable, NextRunLeavesNoDigitOfALongQ) {
+  for (const tablegeometry& g : tables) {
+    const runresult again = runprogram({"--adapter", g.adapter, "--series", crowdedfile, "--keys", "e o s d Esc o Esc"});
+    const runresult fresh = runkeys(g.adapter, "e s d Esc o Esc");
+    ASSERT_EQ(again.status, 0) << again.err;
+    // from the results table's left edge over the data table, below the banner
+    EXPECT_EQ(region(again, g.tableleft, g.charttop, again.width - 1, g.chartbottom),
+              region(fresh, g.tableleft, g.charttop, fresh.width - 1, g.chartbottom))
+        << g.adapter;
+  }
+}
+
+// The degree-5 block shows the coefficients in the exponent form where the
+// cut would lose integer digits: the screen equals one where the expected
+// texts are drawn by hand over the blanked block.
+TEST(ResultsTable, MillionsShowTheirExponent) {
+  const runresult shown = runprogram({"--series", crowdedfile, "--keys", "e o Esc"});
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  startprofile(adapterkind::vga);
+  screen.pixels = shown.pixels;
+  for (int y = 359; y <= 405; y++)  // the three lines, then the Q value after "Q="
+    for (int x = y < 397 ? 393 : 411; x <= 500; x++)
+      screen.pixels[static_cast<size_t>(y) * screen.width + x] = LIGHTGRAY;
+  settextstyle(SMALL_FONT, HORIZ_DIR, 4);
+  const char* lines[3] = {"-6.81e7  +3.80e7t ", "-8.44e6t2+935681t3", "-51782.t4+1144.1t5"};
+  for (int j = 0; j < 3; j++)
+    drawlabel(1, 393, static_cast<int16_t>(360 + 12 * j), 0, LIGHTGRAY, LIGHTGREEN, LEFT_TEXT, TOP_TEXT, lines[j]);
+  settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
+  drawlabel(1, 411, 398, 0, LIGHTGRAY, LIGHTBLUE, LEFT_TEXT, TOP_TEXT, "39.493935");
+  runresult drawn = shown;
+  drawn.pixels = screen.pixels;
+  EXPECT_EQ(differences(shown, drawn), 0);
 }
 
 TEST(DecimalConversion, AsFarAsADecimalNumberReaches) {

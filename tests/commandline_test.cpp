@@ -1,6 +1,6 @@
 // The command line as a user meets it: what it refuses (each with its
-// message and status), the series that --save and --edit keep however the
-// run ends, and the libraries a run maps.
+// message and status), the series given with --series, the series that
+// --save and --edit keep however the run ends, and the libraries a run maps.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -26,14 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A scratch folder of the running test.
-std::string scratchfolder() {
-  const std::string dir = scratch("dir");
-  fs::remove_all(dir);
-  fs::create_directory(dir);
-  return dir;
-}
-
 std::string firstline(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 }  // namespace
@@ -42,7 +34,7 @@ std::string firstline(const std::string& text) { return text.substr(0, text.find
 // reason, and exits 2 before anything starts; a file that cannot be
 // written when the run ends is said the same way and exits 1.
 TEST(CommandLine, RefusalsSayWhyWithTheirStatus) {
-  const std::string dir = scratchfolder();
+  const std::string dir = scratchdir();
   const std::string sample = TRENDAL_SOURCE_DIR "/tests/data/sample.txt";
   fs::create_directory(dir + "/folder.png");
   fs::create_symlink("/dev/full", dir + "/full.png");
@@ -98,14 +90,13 @@ TEST(CommandLine, RefusalsSayWhyWithTheirStatus) {
     EXPECT_EQ(firstline(o.err), r.says) << o.err;
   }
   EXPECT_FALSE(fs::exists(dir + "/x.png") || fs::exists(dir + "/x.txt")) << "a refused run writes nothing";
-  fs::remove_all(dir);
 }
 
 // The series kept when the run ends, however it ends: the key script used
 // up, the quit confirmed. --edit starts with its file when it is there and
 // keeps the old one as FILE~; a run without points writes nothing.
 TEST(CommandLine, SaveAndEditKeepTheSeries) {
-  const std::string dir = scratchfolder();
+  const std::string dir = scratchfolder("kept");
   const std::string typing = "e s l 3 Tab 1 Tab 2 Tab 3 Tab 4 Tab 5 . 5 Tab 6 Esc";
   const std::string typed = "1 2\n3 4\n5.5 6\n";
   const std::string sample = slurp(TRENDAL_SOURCE_DIR "/tests/data/sample.txt");
@@ -132,7 +123,7 @@ TEST(CommandLine, SaveAndEditKeepTheSeries) {
     const std::string file = dir + "/series.txt";
     fs::remove(file);
     fs::remove(file + "~");
-    if (!r.before.empty()) std::ofstream(file) << r.before;
+    if (!r.before.empty()) writepath(file, r.before);
     const runresult run = runprogram({"--keys", r.keys, r.option, file});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
@@ -146,7 +137,6 @@ TEST(CommandLine, SaveAndEditKeepTheSeries) {
     }
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no file left beside it";
-  fs::remove_all(dir);
 }
 
 // A kept series reads back to the very singles stored, the awkward ones too.
@@ -171,7 +161,6 @@ TEST(CommandLine, KeptValuesReadBackExactly) {
     EXPECT_EQ(yval[k], values[19 - k]) << k;
   }
   EXPECT_EQ(slurp(path).substr(0, 12), "0.1 4e-07\n0.") << "the shortest decimals";
-  unlink(path.c_str());
 }
 
 // What a run maps, as the dynamic loader tells (LD_DEBUG=files): --fit,
@@ -179,7 +168,7 @@ TEST(CommandLine, KeptValuesReadBackExactly) {
 // sound or the PDF pages; a PDF page loads cairo, and still no SDL. The
 // window's own run is in window_test.cpp.
 TEST(CommandLine, RunsMapOnlyWhatTheirWorkNeeds) {
-  const std::string dir = scratchfolder();
+  const std::string dir = scratchdir();
   const std::regex windowing("lib(SDL2|pulse|asound|X11|xcb|Xext|wayland|xkbcommon|decor|drm|gbm|EGL|GL)[-.]");
   const std::regex pdf("libcairo\\.so");
   // A build without PDF pages refuses a .pdf page at the start, cairo unloaded.
@@ -220,5 +209,61 @@ TEST(CommandLine, RunsMapOnlyWhatTheirWorkNeeds) {
     EXPECT_EQ(cairo, rows[i].cairo);
   }
   EXPECT_EQ(slurp(dir + "/page.pdf").substr(0, 5), pdfpages ? "%PDF-" : "") << "the PDF page still works";
-  fs::remove_all(dir);
+}
+
+// A series given on the command line is in the store and in the data table
+// at start-up, as if it had been typed in.
+TEST(CommandLine, SeriesFileIsShownAtStart) {
+  const std::string path = writefile("series.txt", "# three points\n1.5 2\n3 4.5\n9.5, 10\n");
+  const std::vector<float> t = {1.5f, 3, 9.5f}, y = {2, 4.5f, 10};
+  for (const char* a : {"vga", "herc"}) {
+    const runresult given = runprogram({"--adapter", a, "--series", path});
+    ASSERT_EQ(given.status, 0) << given.err;
+    EXPECT_EQ(given.npoints, 3);
+    for (int k = 0; k < 3; k++) {
+      EXPECT_EQ(given.tval[k], t[k]);
+      EXPECT_EQ(given.yval[k], y[k]);
+    }
+    const runresult typed = runkeys(a, "e s " + typedseries(t, y) + " Esc Esc");
+    EXPECT_EQ(typed.npoints, 3);
+    EXPECT_EQ(differences(given, typed), 0) << a;
+    EXPECT_NE(differences(given, runkeys(a, "")), 0) << a;
+    // and it fits like the typed one
+    EXPECT_EQ(differences(runprogram({"--adapter", a, "--series", path, "--keys", "e o Esc"}),
+                          runkeys(a, "e s " + typedseries(t, y) + " Esc o Esc")),
+              0)
+        << a;
+  }
+}
+
+TEST(CommandLine, BadLinesAreRefusedWithStatus2) {
+  struct row {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  std::vector<row> rows = {
+      {{"--bogus"}, "bogus"},
+      {{"--keys", "e Foo"}, "Foo"},
+      {{"--keys", "F11"}, "F11"},
+      {{"--adapter", "cga"}, "cga"},
+      {{"--heap", "-5"}, "heap"},
+      {{"--screenshot", "x.bmp"}, "x.bmp"},
+  };
+  // A build without PDF pages refuses a .pdf page before anything starts.
+  const std::string pdf = scratch("page.pdf");
+  if (!pagesupported(pdf))
+    rows.push_back({{"--printer", pdf}, "this build has no PDF pages (built without cairo): use a .png page"});
+  for (const auto& r : rows) {
+    runresult s = runprogram(r.args);
+    EXPECT_EQ(s.status, 2) << r.says;
+    EXPECT_NE(s.err.find(r.says), std::string::npos) << s.err;
+    EXPECT_EQ(s.width, 0) << "nothing started for " << r.says;
+  }
+  EXPECT_FALSE(std::ifstream(pdf).good()) << "no page file made";
+  EXPECT_EQ(runprogram({"--version"}).status, 0);
+  EXPECT_NE(runprogram({"--version"}).out.find("trendal"), std::string::npos);
+  // The second line names the extended arithmetic this build computes in.
+  EXPECT_NE(runprogram({"--version"}).out.find(std::string("\nextended precision: ") + extendedname + "\n"),
+            std::string::npos);
+  EXPECT_EQ(runprogram({"--help"}).status, 0);
 }

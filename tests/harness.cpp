@@ -1,24 +1,36 @@
-// The child-process runner of harness.hpp.
+// The child-process runner, the in-process start-up, the text comparison,
+// the PNG reader and the scratch folder of harness.hpp.
 #include "tests/harness.hpp"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include "approx/approx.hpp"
 #include "display/display.hpp"
-#include "pc/machine.hpp"
 #include "host/cli/cli.hpp"
+#include "host/printer/printer.hpp"
 #include "pc/adapter.hpp"
+#include "pc/machine.hpp"
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------- files
 
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -27,26 +39,119 @@ std::string slurp(const std::string& path) {
   return s.str();
 }
 
-// Files are named after the running test: ctest runs tests side by side.
-std::string scratch(const std::string& name) {
-  return testing::TempDir() + "trendal_" + testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
+bool fileexists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+namespace {
+
+// The run's folder, made at the first scratch file of the run, absolute so
+// that a test may change its current folder.
+std::string runfolder;
+
+const std::string& runscratch() {
+  if (runfolder.empty()) {
+    std::string name = fs::absolute(testing::TempDir()).string();
+    if (name.back() != '/') name += '/';
+    name += "trendal-XXXXXX";
+    if (mkdtemp(name.data()) == nullptr) {
+      ADD_FAILURE() << "cannot make the scratch folder " << name << ": " << std::strerror(errno);
+      return runfolder;
+    }
+    runfolder = name;
+  }
+  return runfolder;
+}
+
+// Removes the run's folder once every test has run: only the run itself
+// reaches an environment's TearDown, never a forked child that calls exit().
+struct scratchcleanup : testing::Environment {
+  void TearDown() override {
+    if (runfolder.empty()) return;
+    std::error_code failed;
+    fs::remove_all(runfolder, failed);
+    if (failed) std::fprintf(stderr, "cannot remove the scratch folder %s: %s\n", runfolder.c_str(), failed.message().c_str());
+    runfolder.clear();
+  }
+};
+
+void makefolder(const std::string& path) {
+  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+    ADD_FAILURE() << "cannot make the folder " << path << ": " << std::strerror(errno);
+}
+
+}  // namespace
+
+// A sub-folder a test: ctest runs each test as a process of its own, but a
+// run of the binary alone runs them all in one.
+std::string scratchdir() {
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() : "outside-a-test";
+  std::replace(name.begin(), name.end(), '/', '_');
+  const std::string dir = runscratch() + "/" + name;
+  makefolder(dir);
+  return dir;
+}
+
+std::string scratch(const std::string& name) { return scratchdir() + "/" + name; }
+
+std::string scratchfolder(const std::string& name) {
+  const std::string dir = scratch(name);
+  std::error_code failed;
+  fs::remove_all(dir, failed);
+  if (failed) ADD_FAILURE() << "cannot empty the folder " << dir << ": " << failed.message();
+  makefolder(dir);
+  return dir;
+}
+
+void writepath(const std::string& path, const std::string& content) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    ADD_FAILURE() << "cannot write " << path << ": " << std::strerror(errno);
+    return;
+  }
+  for (size_t done = 0; done < content.size();) {
+    const ssize_t n = write(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ADD_FAILURE() << "cannot write " << path << ": " << std::strerror(n < 0 ? errno : ENOSPC);
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (close(fd) != 0) ADD_FAILURE() << "cannot write " << path << ": " << std::strerror(errno);
 }
 
 std::string writefile(const std::string& name, const std::string& content) {
   const std::string path = scratch(name);
-  std::ofstream(path, std::ios::binary) << content;
+  writepath(path, content);
   return path;
 }
+
+// A fresh file of the test's folder, open for reading and writing (-1, the
+// test failed, when it cannot be made).
+static int scratchfile(const std::string& stem, std::string& path) {
+  path = scratch(stem + "-XXXXXX");
+  const int fd = mkostemp(path.data(), O_CLOEXEC);
+  if (fd < 0) ADD_FAILURE() << "cannot make " << path << ": " << std::strerror(errno);
+  return fd;
+}
+
+// ---------------------------------------------------------------- programs
 
 outcome runtrendal(const std::string& arguments, const std::string& environment) {
   return runshell(environment + " " + programcommand(TRENDAL_BINARY) + " " + arguments);
 }
 
 outcome runshell(const std::string& command) {
-  const std::string out = scratch("out"), err = scratch("err");
+  std::string out, err;
+  const int outfd = scratchfile("shell.out", out), errfd = scratchfile("shell.err", err);
   const std::string line = command + " >'" + out + "' 2>'" + err + "'";
   const int raw = std::system(line.c_str());
   outcome o{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+  for (const int fd : {outfd, errfd})
+    if (fd >= 0) close(fd);
   unlink(out.c_str());
   unlink(err.c_str());
   return o;
@@ -158,16 +263,12 @@ static std::string selfpath() {
 }
 
 runresult runprogram(const std::vector<std::string>& args, const std::string& input) {
-  char outname[] = "/tmp/trendal-out-XXXXXX", errname[] = "/tmp/trendal-err-XXXXXX";
-  char inname[] = "/tmp/trendal-in-XXXXXX";
-  int outfd = mkstemp(outname), errfd = mkstemp(errname);
-  const int infd = input.empty() ? -1 : mkstemp(inname);
+  std::string outname, errname, inname;
+  const int outfd = scratchfile("run.out", outname), errfd = scratchfile("run.err", errname);
+  const int infd = input.empty() ? -1 : scratchfile("run.in", inname);
+  if (outfd < 0 || errfd < 0 || (!input.empty() && infd < 0)) return runresult{};
   if (infd >= 0) {
-    for (size_t done = 0; done < input.size();) {
-      const ssize_t n = write(infd, input.data() + done, input.size() - done);
-      if (n <= 0) std::abort();
-      done += static_cast<size_t>(n);
-    }
+    writepath(inname, input);
     lseek(infd, 0, SEEK_SET);
   }
   int fds[2];
@@ -216,11 +317,11 @@ runresult runprogram(const std::vector<std::string>& args, const std::string& in
   r.err = slurp(errname);
   close(outfd);
   close(errfd);
-  unlink(outname);
-  unlink(errname);
+  unlink(outname.c_str());
+  unlink(errname.c_str());
   if (infd >= 0) {
     close(infd);
-    unlink(inname);
+    unlink(inname.c_str());
   }
   return r;
 }
@@ -238,6 +339,11 @@ void startprofile(adapterkind a) {
   yscale = 1.0;
   initgraphics(colordisplay, xscale, yscale);
   computelayout();
+  clearkeys();
+  setfrontend(nullptr);
+  setprintersink(nullptr);
+  setprintcommand("");
+  setprinterpath("");
 }
 
 // Processes whose parent is `parent`, as /proc lists them.
@@ -274,9 +380,147 @@ std::vector<uint8_t> region(const runresult& a, int left, int top, int right, in
   return v;
 }
 
+// ---------------------------------------------------------------- texts
+
+// The text (or in its place full blocks of its length) drawn alone on the
+// ground g, as drawlabel draws it: the base copy, and in colour the top copy
+// one pixel right and up.
+static void drawalone(adapterkind kind, const textitem& t, int g, bool blocks) {
+  startprofile(kind);
+  std::fill(screen.pixels.begin(), screen.pixels.end(), static_cast<uint8_t>(g));
+  settextstyle(t.font, HORIZ_DIR, t.size);
+  if (t.umx != 0) setusercharsize(t.umx, t.udx, t.umy, t.udy);
+  settextjustify(t.hjust, t.vjust);
+  const std::string text = blocks ? std::string(t.text.size(), '\xDB') : t.text;
+  const int16_t ink = static_cast<int16_t>((g + 1) % 16);
+  setcolor(blocks ? ink : t.base);
+  outtextxy(static_cast<int16_t>(t.x), static_cast<int16_t>(t.y), text.c_str());
+  if (t.mode == textmode::label && kind != adapterkind::herc) {
+    setcolor(blocks ? ink : t.top);
+    outtextxy(static_cast<int16_t>(t.x + 1), static_cast<int16_t>(t.y - 1), text.c_str());
+  }
+}
+
+// Widens (left, top)-(right, bottom) to the pixels of the screen that are not
+// the ground g, on rows above `rows`.
+static void inkbox(int g, int rows, int& left, int& top, int& right, int& bottom) {
+  for (int y = 0; y < std::min<int>(rows, screen.height); ++y)
+    for (int x = 0; x < screen.width; ++x)
+      if (screen.pixels[static_cast<size_t>(y) * screen.width + x] != g) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+}
+
+// Compared over the ink's bounding box and, in the 8 x 8 font, the whole
+// cells of the text, where another character could put ink the expected one
+// leaves blank (a comma's tail below a full stop).
+void expecttexts(const runresult& s, adapterkind kind, int ground, const std::vector<textitem>& items,
+                 int rowlimit) {
+  ASSERT_EQ(s.status, 0) << s.err;
+  for (const textitem& t : items) {
+    SCOPED_TRACE("\"" + t.text + "\" at " + std::to_string(t.x) + "," + std::to_string(t.y));
+    const int g = t.ground < 0 ? ground : t.ground;
+    const int rows = t.menubar ? s.height : std::min<int>(s.height, rowlimit);
+    int left = s.width, top = s.height, right = -1, bottom = -1;
+    if (t.font == DEFAULT_FONT) {
+      drawalone(kind, t, g, true);
+      inkbox(g, rows, left, top, right, bottom);
+    }
+    drawalone(kind, t, g, false);
+    ASSERT_EQ(screen.width, s.width);
+    ASSERT_EQ(screen.height, s.height);
+    const std::vector<uint8_t>& want = screen.pixels;
+    inkbox(g, rows, left, top, right, bottom);
+    if (right < 0) continue;  // wholly below the visible rows (EGA)
+    long wrong = 0;
+    for (int y = top; y <= bottom; ++y)
+      for (int x = left; x <= right; ++x) wrong += s.at(x, y) != want[static_cast<size_t>(y) * s.width + x];
+    EXPECT_EQ(wrong, 0) << "in (" << left << "," << top << ")-(" << right << "," << bottom << ")";
+  }
+}
+
+// ---------------------------------------------------------------- key scripts
+
+std::string typedseries(const std::vector<float>& t, const std::vector<float>& y) {
+  std::string keys = "l";
+  for (char c : std::to_string(t.size())) keys += std::string(" ") + c;
+  keys += " Tab";
+  for (size_t k = 0; k < t.size(); k++)
+    for (float v : {t[k], y[k]}) {
+      char text[16];
+      std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
+      EXPECT_LE(std::string(text).size(), 3u) << text;
+      for (const char* c = text; *c; c++) keys += std::string(" ") + *c;
+      keys += " Tab";
+    }
+  return keys + " Esc";
+}
+
+// ---------------------------------------------------------------- PNG files
+
+uint32_t pngpicture::rgb(int x, int y) const {
+  const int v = at(x, y);
+  if (colourtype != PNG_COLOR_TYPE_PALETTE) return static_cast<uint32_t>(v) * 0x010101u;
+  return static_cast<size_t>(v) < palette.size() ? palette[static_cast<size_t>(v)] : 0xFFFFFFFFu;
+}
+
+// libpng reports a fault by a long jump back into this routine: what it
+// fills lives on the heap, behind a pointer set before the jump can come.
+pngpicture readpng(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return pngpicture{};
+  const std::unique_ptr<pngpicture> pic(new pngpicture);
+  const std::unique_ptr<std::vector<png_bytep>> rows(new std::vector<png_bytep>);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return pngpicture{};
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  pic->width = static_cast<int>(png_get_image_width(png, info));
+  pic->height = static_cast<int>(png_get_image_height(png, info));
+  pic->colourtype = png_get_color_type(png, info);
+  pic->bitdepth = png_get_bit_depth(png, info);
+  png_colorp palette = nullptr;
+  int entries = 0;
+  if (png_get_PLTE(png, info, &palette, &entries) != 0)
+    for (int i = 0; i < entries; ++i)
+      pic->palette.push_back(uint32_t{palette[i].red} << 16 | uint32_t{palette[i].green} << 8 | palette[i].blue);
+  png_uint_32 perx = 0, pery = 0;
+  int unit = -1;
+  if (png_get_pHYs(png, info, &perx, &pery, &unit) != 0) {
+    pic->phys = true;
+    pic->perx = perx;
+    pic->pery = pery;
+    pic->unit = unit;
+  }
+  const bool readable = png_get_interlace_type(png, info) == PNG_INTERLACE_NONE;
+  if (readable) {
+    png_set_packing(png);  // 1, 2 or 4 bits a pixel: a byte each
+    png_set_strip_16(png);
+    png_set_strip_alpha(png);
+    if ((pic->colourtype & PNG_COLOR_MASK_COLOR) != 0 && pic->colourtype != PNG_COLOR_TYPE_PALETTE)
+      png_set_rgb_to_gray_fixed(png, 1, -1, -1);  // libpng's weights: a grey pixel keeps its level
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(pic->width)) png_error(png, "not one byte a pixel");
+    pic->samples.resize(static_cast<size_t>(pic->width) * static_cast<size_t>(pic->height));
+    for (int y = 0; y < pic->height; ++y) rows->push_back(pic->samples.data() + static_cast<size_t>(y) * pic->width);
+    png_read_image(png, rows->data());
+    png_read_end(png, nullptr);
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  return readable ? *pic : pngpicture{};
+}
+
 int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "--harness-child") == 0)
     return childmain(std::atoi(argv[2]), argc - 3, argv + 3);
   testing::InitGoogleTest(&argc, argv);
+  testing::AddGlobalTestEnvironment(new scratchcleanup);
   return RUN_ALL_TESTS();
 }

@@ -1,7 +1,15 @@
-// Runs the whole program headless in a child process, as the command line
-// would, and brings back what it left: the screen, the series store, the
-// beep count, the far heap and what it printed. Each run starts from the
-// program's state at load.
+// What every test of the program shares: the whole program run headless in
+// a child process, as the command line would, bringing back what it left
+// (the screen, the series store, the beep count, the far heap, what it
+// printed); the PC set up in-process as the program's start-up leaves it;
+// texts found on a screen; PNG files read back; and the run's scratch
+// folder, where every file a test writes goes.
+//
+// Scratch files: each run of the test binary makes one folder with mkdtemp
+// in the temporary folder ($TEST_TMPDIR, else $TMPDIR, else /tmp), each
+// test writes in a sub-folder of it named after the test, every write is
+// checked (a failed one fails the test, naming the path and the reason),
+// and the folder goes when the run ends.
 #pragma once
 #include <sys/types.h>
 
@@ -10,6 +18,7 @@
 #include <vector>
 
 #include "pc/adapter.hpp"
+#include "pc/graphics.hpp"
 
 struct runresult {
   int status = -1;
@@ -35,13 +44,47 @@ runresult runkeys(const std::string& adapter, const std::string& keys,
                   const std::vector<std::string>& more = {});
 
 // In-process: the adapter a, its display profile and the layout, as the
-// program's start-up leaves them.
+// program's start-up leaves them, with no key waiting, no front end and
+// the printer device at its default (no sink, no command, no path).
 void startprofile(adapterkind a);
 
 // Pixels that differ between two screens of the same size (-1 if the sizes differ).
 long differences(const runresult& a, const runresult& b);
 // Pixels of screen a inside the rectangle, row by row.
 std::vector<uint8_t> region(const runresult& a, int left, int top, int right, int bottom);
+
+// ---------------------------------------------------------------- texts
+
+// A text as the program draws it: with drawlabel's two copies (in colour
+// the top copy one pixel right and up), or plain in one colour.
+enum class textmode { label, plain };
+struct textitem {
+  std::string text;
+  int x, y;
+  int16_t hjust, vjust;
+  int16_t base, top;  // plain text uses base only
+  textmode mode;
+  int ground = -1;    // what the text stands on; -1: the screen's ground
+  int16_t font = DEFAULT_FONT, size = 1;
+  int16_t umx = 0, udx = 0, umy = 0, udy = 0;  // setusercharsize when umx != 0
+  bool menubar = false;  // placed from the real height: checked on every row
+};
+// Each text drawn in-process at its anchor on a screen of the adapter filled
+// with its ground: every pixel of its ink's bounding box, and in the 8 x 8
+// font of its character cells, must be the same on screen s. Only rows above
+// rowlimit are compared (the EGA screen shows its first 350 lines of the
+// layout) unless the item is in the menu bar.
+void expecttexts(const runresult& s, adapterkind kind, int ground, const std::vector<textitem>& items,
+                 int rowlimit = 32767);
+
+// ---------------------------------------------------------------- key scripts
+
+// The key script that types a series into the count and cell editors of the
+// open series menu ("l", the count, Tab, each value and Tab) and leaves the
+// cell editor with Esc; every value takes at most three characters.
+std::string typedseries(const std::vector<float>& t, const std::vector<float>& y);
+
+// ---------------------------------------------------------------- programs
 
 // The words that start `program`, a program of this build: in a cross
 // build's tests the emulator's come first (TRENDAL_EMULATOR), as ctest puts
@@ -70,9 +113,40 @@ outcome runtrendal(const std::string& arguments, const std::string& environment 
 // Any command line through the shell, its output caught the same way.
 outcome runshell(const std::string& command);
 
+// ---------------------------------------------------------------- files
+
 // The whole file's bytes (empty if it cannot be read).
 std::string slurp(const std::string& path);
-// A path in the temporary folder named after the running test and `name`,
-// and the same path written with `content`.
+bool fileexists(const std::string& path);
+// The running test's own folder in the run's scratch folder, made when first
+// asked for; a path in it; a fresh empty sub-folder of it.
+std::string scratchdir();
 std::string scratch(const std::string& name);
+std::string scratchfolder(const std::string& name);
+// Writes content to the path (checked: a failed write fails the test with
+// the path and the reason), and the same for a file of the test's folder,
+// whose path it returns.
+void writepath(const std::string& path, const std::string& content);
 std::string writefile(const std::string& name, const std::string& content);
+
+// A PNG file read back: its header, palette and pHYs chunk, and one sample
+// a pixel: the palette index of an indexed picture, else the grey level (of
+// a colour picture as libpng weighs it, so that a grey pixel keeps its
+// level; 16 bits cut to 8, alpha left out). A file that is not a whole PNG,
+// or is interlaced, reads as a picture of width 0.
+struct pngpicture {
+  int width = 0, height = 0;
+  int colourtype = -1, bitdepth = 0;  // as the header says
+  std::vector<uint32_t> palette;      // 0xRRGGBB of each entry
+  bool phys = false;                  // a pHYs chunk, and what it says
+  uint32_t perx = 0, pery = 0;
+  int unit = -1;
+  std::vector<uint8_t> samples;       // row by row
+  // The sample at (x, y); 255 (white paper) outside the picture.
+  int at(int x, int y) const {
+    return x < 0 || y < 0 || x >= width || y >= height ? 255 : samples[static_cast<size_t>(y) * width + x];
+  }
+  // What the pixel shows: its palette entry, or its grey as 0xRRGGBB.
+  uint32_t rgb(int x, int y) const;
+};
+pngpicture readpng(const std::string& path);

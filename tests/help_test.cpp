@@ -1,7 +1,8 @@
-// The help viewer through the headless program: small help files written to a
-// temporary directory that the program runs in, pages compared with the first
-// page of a file that holds just the lines expected; line geometry from
-// full-block headings; the failure cases restore the screen and the heap.
+// The help viewer through the headless program: small help files written to
+// a folder of their own that the program runs in, pages compared with the
+// first page of a file that holds just the lines expected; line geometry
+// from full-block headings; the failure cases restore the screen and the
+// heap.
 // The shipped help file is checked against the window it is shown in.
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -40,23 +40,16 @@ const helpgeometry profiles[] = {
 };
 // clang-format on
 
-// A working directory of its own for the program, with the help file in it.
+// A working directory of its own for the program, with the help file in it:
+// a fresh folder of the test's scratch folder each.
 class helpdir {
  public:
   helpdir() {
-    char name[] = "/tmp/trendal-help-XXXXXX";
-    dir = mkdtemp(name);
-  }
-  ~helpdir() {
-    std::remove(file().c_str());
-    rmdir(file().c_str());  // when a test put a directory there
-    rmdir(dir.c_str());
+    static int made = 0;
+    dir = scratchfolder("help" + std::to_string(++made));
   }
   std::string file() const { return dir + "/trendal.hlp"; }
-  void write(const std::string& text) const {
-    std::ofstream(file(), std::ios::binary) << text;
-  }
-  void remove() const { std::remove(file().c_str()); }
+  void write(const std::string& text) const { writepath(file(), text); }
   // Runs the program with this directory as its current directory.
   runresult run(const std::string& adapter, const std::string& keys,
                 const std::vector<std::string>& more = {}) const {

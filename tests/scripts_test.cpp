@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "tests/harness.hpp"
@@ -17,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 void writescript(const fs::path& path, const std::string& text) {
-  std::ofstream(path) << text;
+  writepath(path, text);
   fs::permissions(path, fs::perms::owner_all);
 }
 
@@ -29,13 +28,11 @@ void writescript(const fs::path& path, const std::string& text) {
 TEST(RunScript, KeepsTheCallersFolder) {
   const fs::path source = TRENDAL_SOURCE_DIR;
   if (!fs::exists(source / "build" / "trendal")) GTEST_SKIP() << "no build/trendal in the source tree";
-  char dirname[] = "/tmp/trendal-runsh-XXXXXX";
-  ASSERT_NE(mkdtemp(dirname), nullptr);
-  const fs::path dir = dirname;
+  const fs::path dir = scratchdir();
   fs::create_directory(dir / "stubs");
   writescript(dir / "stubs" / "cmake", "#!/bin/sh\nexit 0\n");
   writescript(dir / "stubs" / "dpkg-query", "#!/bin/sh\necho 'install ok installed'\n");
-  std::ofstream(dir / "my.txt") << "1 2\n3 4\n";
+  writepath(dir / "my.txt", "1 2\n3 4\n");
   const std::string command = "cd '" + dir.string() + "' && PATH='" + (dir / "stubs").string() +
                               "':\"$PATH\" bash '" + (source / "scripts" / "run.sh").string() +
                               "' --headless --series my.txt --screenshot s.png >out.txt 2>&1";
@@ -43,5 +40,4 @@ TEST(RunScript, KeepsTheCallersFolder) {
   const std::string said = slurp(dir / "out.txt");
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
   EXPECT_TRUE(fs::exists(dir / "s.png")) << said;
-  fs::remove_all(dir);
 }

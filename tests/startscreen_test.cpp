@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -248,59 +247,9 @@ TEST(StartScreen, MenuBarButtons) {
 // ---------------------------------------------------------------------------
 // Texts: the same text drawn in-process at the expected anchor over the
 // expected ground; every pixel of its ink's bounding box must agree.
-
-enum class textmode { label, plain };  // label: drawlabel's two copies in colour
-struct textitem {
-  std::string text;
-  int x, y;
-  int16_t hjust, vjust;
-  int16_t base, top;  // plain text uses base only
-  textmode mode;
-  int ground = -1;    // -1: the backdrop
-  int16_t font = DEFAULT_FONT, size = 1;
-  int16_t umx = 0, udx = 0, umy = 0, udy = 0;  // setusercharsize when umx != 0
-  bool menubar = false;  // placed from the real height: checked on every row
-};
-
-// The expected pixels of one text on a screen of the adapter's size.
-std::vector<uint8_t> drawexpected(const profile& p, const textitem& t, int ground) {
-  detectedadapter = p.kind;
-  int16_t d = DETECT, m = 0;
-  initgraph(&d, &m, "");
-  std::fill(screen.pixels.begin(), screen.pixels.end(), static_cast<uint8_t>(ground));
-  settextstyle(t.font, HORIZ_DIR, t.size);
-  if (t.umx != 0) setusercharsize(t.umx, t.udx, t.umy, t.udy);
-  settextjustify(t.hjust, t.vjust);
-  setcolor(t.base);
-  outtextxy(static_cast<int16_t>(t.x), static_cast<int16_t>(t.y), t.text.c_str());
-  if (t.mode == textmode::label && p.colour) {
-    setcolor(t.top);
-    outtextxy(static_cast<int16_t>(t.x + 1), static_cast<int16_t>(t.y - 1), t.text.c_str());
-  }
-  return screen.pixels;
-}
-
 void checktexts(const profile& p, const runresult& s, const std::vector<textitem>& items) {
-  ASSERT_EQ(s.status, 0) << s.err;
-  for (const textitem& t : items) {
-    SCOPED_TRACE(std::string(p.name) + ": \"" + t.text + "\" at " + std::to_string(t.x) + "," +
-                 std::to_string(t.y));
-    const int ground = t.ground < 0 ? p.ground : t.ground;
-    const std::vector<uint8_t> want = drawexpected(p, t, ground);
-    int left = s.width, top = s.height, right = -1, bottom = -1;
-    const int rows = t.menubar ? s.height : std::min<int>(s.height, p.rowlimit);
-    for (int y = 0; y < rows; ++y)
-      for (int x = 0; x < s.width; ++x)
-        if (want[static_cast<size_t>(y) * s.width + x] != ground) {
-          left = std::min(left, x), right = std::max(right, x);
-          top = std::min(top, y), bottom = std::max(bottom, y);
-        }
-    if (right < 0) continue;  // wholly below the visible rows (EGA)
-    long wrong = 0;
-    for (int y = top; y <= bottom; ++y)
-      for (int x = left; x <= right; ++x) wrong += s.at(x, y) != want[static_cast<size_t>(y) * s.width + x];
-    EXPECT_EQ(wrong, 0) << "in (" << left << "," << top << ")-(" << right << "," << bottom << ")";
-  }
+  SCOPED_TRACE(p.name);
+  expecttexts(s, p.kind, p.ground, items, p.rowlimit);
 }
 
 constexpr int16_t L = LEFT_TEXT, C = CENTER_TEXT, R = RIGHT_TEXT;
@@ -472,11 +421,7 @@ TEST(StartScreen, CreditLinesStayInsideTheBannerBox) {
 // The data table: empty at start, filled by showseries from a series given on
 // the command line, blanked row by row when the count goes down.
 
-std::string seriesfile() {
-  const std::string path = testing::TempDir() + "trendal_startscreen_series.txt";
-  std::ofstream(path) << "10 2.5\n0.5 7\n3 0\n";
-  return path;
-}
+std::string seriesfile() { return writefile("series.txt", "10 2.5\n0.5 7\n3 0\n"); }
 
 struct tablecells { int tcol, ycol, count; int rows[20]; int countband; };
 // clang-format off

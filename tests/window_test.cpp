@@ -1,9 +1,10 @@
 // The real window: the program runs under a private Xvfb server, gets real X
 // key events from xdotool, and its Ctrl-F5 screenshot must show the very
-// pixels that the headless run of the same keys leaves.
+// pixels that the headless run of the same keys leaves. And the size the
+// window opens at.
 #include <gtest/gtest.h>
-#include <png.h>
 
+#include "host/frontend/frontend.hpp"
 #include "tests/harness.hpp"
 
 #include <fcntl.h>
@@ -46,6 +47,7 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& dir, const 
     if (chdir(dir.c_str()) != 0) _exit(126);
     int out = open((tag + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open((tag + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0) _exit(125);
     dup2(out, 1);
     dup2(err, 2);
     for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
@@ -117,25 +119,6 @@ std::string xcommand(const std::string& display, const std::string& command) {
   return line;
 }
 
-struct picture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-};
-
-picture readpng(const std::string& path) {
-  picture pic;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return pic;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0) return pic;
-  pic.width = static_cast<int>(image.width);
-  pic.height = static_cast<int>(image.height);
-  pic.rgb = std::move(rgb);
-  return pic;
-}
-
 // Typed ahead with --keys, then as X key events, with their script names for
 // the headless run. Esc opens the quit confirmation, which only n closes; no
 // key here answers it yes, whatever menus exist around it, and the run ends
@@ -189,12 +172,10 @@ TEST(Window, RealKeysDrawWhatTheHeadlessRunDraws) {
   xserver x(xvfb);
   ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
 
-  char dirname[] = "/tmp/trendal-window-XXXXXX";
-  ASSERT_NE(mkdtemp(dirname), nullptr);
-  std::string dir = dirname;
+  const std::string dir = scratchdir();
   fs::copy_file(std::string(TRENDAL_SOURCE_DIR) + "/share/trendal.hlp", dir + "/trendal.hlp");
   // A screenshot already there is never overwritten: the next number is taken.
-  { std::ofstream(dir + "/trendal-0001.png") << "someone else's"; }
+  writepath(dir + "/trendal-0001.png", "someone else's");
 
   std::string xs, script = typedahead;
   for (const auto& k : xkeys) {
@@ -226,18 +207,15 @@ TEST(Window, RealKeysDrawWhatTheHeadlessRunDraws) {
                       "headless");
   ASSERT_EQ(finish(quiet, 60), 0) << slurp(dir + "/headless.err");
 
-  picture w = readpng(shot), h = readpng(dir + "/headless.png");
+  const pngpicture w = readpng(shot), h = readpng(dir + "/headless.png");
   ASSERT_GT(h.width, 0);
   ASSERT_EQ(w.width, h.width);
   ASSERT_EQ(w.height, h.height);
-  long differ = 0, first = -1;
-  for (size_t i = 0; i < w.rgb.size(); i += 3)
-    if (w.rgb[i] != h.rgb[i] || w.rgb[i + 1] != h.rgb[i + 1] || w.rgb[i + 2] != h.rgb[i + 2]) {
-      if (first < 0) first = static_cast<long>(i / 3);
-      ++differ;
-    }
-  EXPECT_EQ(differ, 0) << "first at x " << first % w.width << ", y " << first / w.width << "; keys:" << xs;
-  fs::remove_all(dir);
+  long differ = 0, firstx = -1, firsty = -1;
+  for (int y = 0; y < w.height; ++y)
+    for (int x = 0; x < w.width; ++x)
+      if (w.rgb(x, y) != h.rgb(x, y) && differ++ == 0) firstx = x, firsty = y;
+  EXPECT_EQ(differ, 0) << "first at x " << firstx << ", y " << firsty << "; keys:" << xs;
 }
 
 // The window is closed while an A5 job goes to a command that never reads
@@ -249,9 +227,7 @@ TEST(Window, ClosingDuringAPrintJobEndsTheRun) {
   if (xvfb.empty()) GTEST_SKIP() << "needs Xvfb (apt-get install xvfb)";
   xserver x(xvfb);
   ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
-  char dirname[] = "/tmp/trendal-closing-XXXXXX";
-  ASSERT_NE(mkdtemp(dirname), nullptr);
-  const std::string dir = dirname;
+  const std::string dir = scratchdir();
   const char* asan = std::getenv("ASAN_OPTIONS");
   std::vector<std::string> env{"DISPLAY=" + x.display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
                                std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":detect_leaks=0"};
@@ -266,7 +242,6 @@ TEST(Window, ClosingDuringAPrintJobEndsTheRun) {
   kill(window, SIGTERM);  // as closing the window
   EXPECT_EQ(finish(window, 10), 0) << "the run did not end; " << slurp(dir + "/window.err");
   kill(kids[0], SIGKILL);
-  fs::remove_all(dir);
 }
 
 // Closing the window ends the run and keeps the series (--save), and the
@@ -278,9 +253,7 @@ TEST(Window, ClosedWindowKeepsTheSeriesAndMapsSDL) {
   if (xvfb.empty() || xdotool.empty()) GTEST_SKIP() << "needs Xvfb and xdotool (apt-get install xvfb xdotool)";
   xserver x(xvfb);
   ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
-  char dirname[] = "/tmp/trendal-kept-XXXXXX";
-  ASSERT_NE(mkdtemp(dirname), nullptr);
-  const std::string dir = dirname;
+  const std::string dir = scratchdir();
   const char* asan = std::getenv("ASAN_OPTIONS");
   std::vector<std::string> env{"DISPLAY=" + x.display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
                                std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":detect_leaks=0"};
@@ -294,5 +267,42 @@ TEST(Window, ClosedWindowKeepsTheSeriesAndMapsSDL) {
   EXPECT_EQ(finish(window, 20), 0) << slurp(dir + "/window.err");
   EXPECT_NE(maps.find("libSDL2-2.0.so"), std::string::npos) << "the window's run maps SDL";
   EXPECT_EQ(slurp(dir + "/kept.txt"), "0 2\n1 1\n2 1\n3 2\n4 4\n5 4\n6 3\n7 5\n8 8\n9 9\n10 8\n");
-  fs::remove_all(dir);
+}
+
+// The window opens at the largest whole multiple of the picture that fits in
+// 90% of the desktop's usable width and height, and at 1 on a desktop too
+// small even for that. The rows stand at and beside the boundaries: 1600 x
+// 0.9 is 1440 exactly, 1066 x 0.9 is 959.4.
+TEST(Window, OpensAtTheLargestMultipleThatFits) {
+  struct row {
+    int w, h, usablewidth, usableheight, multiple;
+  };
+  // clang-format off
+  const row rows[] = {
+    // picture    usable desktop  multiple
+    {640, 480,   1920, 1080,     2},   // 1728 x 972
+    {640, 480,   1920, 1067,     2},   // 960 fits in 960.3
+    {640, 480,   1920, 1066,     1},   // not in 959.4
+    {640, 480,   1423, 1200,     2},   // 1280 fits in 1280.7
+    {640, 480,   1422, 1200,     1},   // not in 1279.8
+    {640, 480,   2134, 1600,     3},   // 1920 x 1440 in 1920.6 x 1440
+    {640, 480,   2133, 1600,     2},
+    {640, 480,   2134, 1599,     2},   // 1440 not in 1439.1
+    {640, 480,   3840, 2160,     4},   // 2560 x 1920 in 3456 x 1944
+    {640, 480,   800,  600,      1},   // 640 x 480 in 720 x 540
+    {640, 480,   320,  200,      1},   // not even once: still 1
+    {640, 480,   0,    0,        1},
+    {720, 540,   1600, 1200,     2},   // 1440 x 1080 exactly
+    {720, 540,   1599, 1200,     1},
+    {720, 540,   1600, 1199,     1},
+    {720, 540,   2400, 1800,     3},   // 2160 x 1620 exactly
+    {720, 540,   2399, 1800,     2},
+    {720, 540,   2400, 1799,     2},
+    {720, 540,   3840, 2112,     3},   // 2880 fits across, 2160 not in 1900.8
+    {720, 540,   1920, 1080,     1},   // 1440 x 1080 not in 1728 x 972
+  };
+  // clang-format on
+  for (const row& r : rows)
+    EXPECT_EQ(openingmultiple(r.w, r.h, r.usablewidth, r.usableheight), r.multiple)
+        << r.w << " x " << r.h << " on " << r.usablewidth << " x " << r.usableheight;
 }
