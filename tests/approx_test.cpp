@@ -107,8 +107,8 @@ TEST(ExchangeSolver, PivotRulesAndSingularCases) {
   struct row {
     const char* name;
     fill how;
-    points series;       // for series
-    extended rhs;        // for rhs: row 1's right-hand side
+    points series;  // for series
+    extended rhs;   // for rhs: row 1's right-hand side
     int16_t degree;
     int exchanges;
     int16_t lastpivotrow;  // 0: no residual row with a usable right-hand side left
@@ -137,8 +137,10 @@ TEST(ExchangeSolver, PivotRulesAndSingularCases) {
     SCOPED_TRACE(r.name);
     float c[6] = {99, 99, 99, 99, 99, 99};
     if (r.how == sample || r.how == series) {
-      if (r.how == sample) setsample();
-      else setseries(r.series);
+      if (r.how == sample)
+        setsample();
+      else
+        setseries(r.series);
       buildpowers();
       buildnormal(r.degree);
       solvepolynomial(r.degree, c);
@@ -161,8 +163,10 @@ TEST(ExchangeSolver, PivotRulesAndSingularCases) {
     EXPECT_EQ(pivotrow, r.lastpivotrow);
     ASSERT_EQ(static_cast<int>(r.coefficients.size()), r.degree + 1);
     for (int j = 0; j < 6; j++) {
-      if (j <= r.degree) EXPECT_EQ(c[j], r.coefficients[j]) << "a" << j;
-      else EXPECT_EQ(c[j], 99.0f) << "a" << j << " above the degree is left alone";
+      if (j <= r.degree)
+        EXPECT_EQ(c[j], r.coefficients[j]) << "a" << j;
+      else
+        EXPECT_EQ(c[j], 99.0f) << "a" << j << " above the degree is left alone";
     }
   }
 }
@@ -373,7 +377,8 @@ const tablegeometry tables[] = {{"vga", 385, 100, 400}, {"herc", 433, 72, 289}};
 // that of a fresh run.
 TEST(ResultsTable, NextRunLeavesNoDigitOfALongQ) {
   for (const tablegeometry& g : tables) {
-    const runresult again = runprogram({"--adapter", g.adapter, "--series", crowdedfile, "--keys", "e o s d Esc o Esc"});
+    const runresult again =
+        runprogram({"--adapter", g.adapter, "--series", crowdedfile, "--keys", "e o s d Esc o Esc"});
     const runresult fresh = runkeys(g.adapter, "e s d Esc o Esc");
     ASSERT_EQ(again.status, 0) << again.err;
     // from the results table's left edge over the data table, below the banner

@@ -155,8 +155,7 @@ int fewestdigits(double x, bool single) {
   for (int p = 1;; p++) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.*e", p - 1, x);
-    if (single ? std::strtof(buffer, nullptr) == static_cast<float>(x) : std::strtod(buffer, nullptr) == x)
-      return p;
+    if (single ? std::strtof(buffer, nullptr) == static_cast<float>(x) : std::strtod(buffer, nullptr) == x) return p;
   }
 }
 
@@ -254,9 +253,9 @@ TEST(FitJson, SampleDegreeOneAsWritten) {
   const std::string path = writefile("sample.txt", samplefile);
   const outcome o = runtrendal("--fit '" + path + "' --json");
   ASSERT_EQ(o.status, 0) << o.err;
-  EXPECT_NE(o.out.find("{\"degree\": 1, \"coefficients\": [0.27272728, 0.8], \"q\": "), std::string::npos)
-      << o.out;
-  EXPECT_NE(o.out.find("\"exchanges\": 2, \"complete\": true, \"text\": [\"n=1     y(t)=\", \"+0.2727  +0.8000t \", \"Q=1.119327 \"]}"),
+  EXPECT_NE(o.out.find("{\"degree\": 1, \"coefficients\": [0.27272728, 0.8], \"q\": "), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("\"exchanges\": 2, \"complete\": true, \"text\": [\"n=1     y(t)=\", \"+0.2727  +0.8000t \", "
+                       "\"Q=1.119327 \"]}"),
             std::string::npos)
       << o.out;
   EXPECT_EQ(nlohmann::json::parse(o.out)["points"][10], nlohmann::json::parse("[10, 8]"));
@@ -343,7 +342,8 @@ TEST(FitCsv, RowsReadBackAsTheJsonNumbers) {
   EXPECT_EQ(csv.status, 2);
   EXPECT_EQ(csv.err, json.err);
   const std::string csvfile = writefile("fits.csv", csv.out);
-  const outcome python = runshell(std::string("python3 '") + TRENDAL_SOURCE_DIR + "/tests/csvrows.py' '" + csvfile + "'");
+  const outcome python =
+      runshell(std::string("python3 '") + TRENDAL_SOURCE_DIR + "/tests/csvrows.py' '" + csvfile + "'");
   ASSERT_EQ(python.status, 0) << python.err;
   const nlohmann::json table = nlohmann::json::parse(python.out);
   EXPECT_EQ(table["header"], nlohmann::json::parse(R"(["file", "series", "degree", "c0", "c1", "c2", "c3", "c4",
@@ -360,7 +360,8 @@ TEST(FitCsv, RowsReadBackAsTheJsonNumbers) {
       EXPECT_EQ(row["file"], doc["file"]);
       EXPECT_EQ(row["series"], doc["series"]);
       EXPECT_EQ(row["degree"], nullptr);
-      EXPECT_EQ(row["error"], "line " + std::to_string(doc["line"].get<int>()) + ": " + doc["error"].get<std::string>());
+      EXPECT_EQ(row["error"],
+                "line " + std::to_string(doc["line"].get<int>()) + ": " + doc["error"].get<std::string>());
       continue;
     }
     for (const nlohmann::json& fit : doc["fits"]) {

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "approx/approx.hpp"
-#include "pc/machine.hpp"
-#include "host/printer/printer.hpp"
 #include "host/batch/batch.hpp"
 #include "host/files/files.hpp"
+#include "host/printer/printer.hpp"
+#include "pc/machine.hpp"
 #include "tests/harness.hpp"
 
 namespace fs = std::filesystem;
@@ -38,8 +38,9 @@ TEST(CommandLine, RefusalsSayWhyWithTheirStatus) {
   const std::string sample = TRENDAL_SOURCE_DIR "/tests/data/sample.txt";
   fs::create_directory(dir + "/folder.png");
   fs::create_symlink("/dev/full", dir + "/full.png");
-  const std::string unused = " is not used with --fit, which fits the files without starting the program; "
-                             "leave one of the two out";
+  const std::string unused =
+      " is not used with --fit, which fits the files without starting the program; "
+      "leave one of the two out";
   const std::string toolong = ": more than 67108864 bytes (64 MiB), the most a key script may hold";
   struct row {
     std::string arguments;
@@ -70,17 +71,16 @@ TEST(CommandLine, RefusalsSayWhyWithTheirStatus) {
        "trendal: cannot write the series to /dev/full: No space left on device"},
       {"--headless --series " + sample + " --save " + dir + "/none/kept.txt", 1,
        "trendal: cannot write the series to " + dir + "/none/kept.txt: No such file or directory"},
-      {"--headless --edit " + dir + "/folder.png", 2,
-       "trendal: " + dir + "/folder.png:1: cannot read: Is a directory"},
+      {"--headless --edit " + dir + "/folder.png", 2, "trendal: " + dir + "/folder.png:1: cannot read: Is a directory"},
   };
   // An empty name (an unset shell variable) for any option that takes a file.
   for (const char* option : {"--fit", "--series", "--keys-file", "--screenshot", "--printer", "--save", "--edit"})
     rows.push_back({std::string(option == std::string("--fit") ? "" : "--headless ") + option + " ''", 2,
                     std::string("trendal: ") + option + ": an empty name; give a file name"});
   // What --fit does not use.
-  for (const std::string& option : std::vector<std::string>{"--headless", "--adapter herc", "--keys e", "--screenshot " + dir + "/x.png",
-                                   "--printer " + dir + "/x.png", "--heap 100", "--series " + sample,
-                                   "--save " + dir + "/x.txt"})
+  for (const std::string& option : std::vector<std::string>{
+           "--headless", "--adapter herc", "--keys e", "--screenshot " + dir + "/x.png", "--printer " + dir + "/x.png",
+           "--heap 100", "--series " + sample, "--save " + dir + "/x.txt"})
     rows.push_back({"--fit " + sample + " " + option, 2, "trendal: " + option.substr(0, option.find(' ')) + unused});
   for (const row& r : rows) {
     SCOPED_TRACE(r.arguments);
@@ -242,12 +242,8 @@ TEST(CommandLine, BadLinesAreRefusedWithStatus2) {
     const char* says;
   };
   std::vector<row> rows = {
-      {{"--bogus"}, "bogus"},
-      {{"--keys", "e Foo"}, "Foo"},
-      {{"--keys", "F11"}, "F11"},
-      {{"--adapter", "cga"}, "cga"},
-      {{"--heap", "-5"}, "heap"},
-      {{"--screenshot", "x.bmp"}, "x.bmp"},
+      {{"--bogus"}, "bogus"},        {{"--keys", "e Foo"}, "Foo"}, {{"--keys", "F11"}, "F11"},
+      {{"--adapter", "cga"}, "cga"}, {{"--heap", "-5"}, "heap"},   {{"--screenshot", "x.bmp"}, "x.bmp"},
   };
   // A build without PDF pages refuses a .pdf page before anything starts.
   const std::string pdf = scratch("page.pdf");

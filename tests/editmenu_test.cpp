@@ -121,8 +121,8 @@ TEST(EditMenu, FitDrawsPointsCurvesAndResults) {
     for (int k = 0; k < 11; k++) {
       int16_t px = 0, py = 0;
       const double xs = g == &vga ? 1.0 : 1.125, ys = g == &vga ? 1.0 : 0.725;
-      mappoint(static_cast<int16_t>(g->chartleft), static_cast<int16_t>(g->chartbottom), xs, ys, px, py,
-               samplet[k], sampley[k]);
+      mappoint(static_cast<int16_t>(g->chartleft), static_cast<int16_t>(g->chartbottom), xs, ys, px, py, samplet[k],
+               sampley[k]);
       SCOPED_TRACE("point " + std::to_string(k));
       EXPECT_EQ(fitted.at(px + 3, py), lit(*g, 1));
       EXPECT_EQ(fitted.at(px, py - 3), lit(*g, 1));

@@ -43,7 +43,9 @@ TEST(Words128, MatchesInt128) {
     }
   };
   auto pair = [](wide v) { return words(static_cast<uint64_t>(v >> 64), static_cast<uint64_t>(v)); };
-  auto same = [](words w, wide v) { return w.hi == static_cast<uint64_t>(v >> 64) && w.lo == static_cast<uint64_t>(v); };
+  auto same = [](words w, wide v) {
+    return w.hi == static_cast<uint64_t>(v >> 64) && w.lo == static_cast<uint64_t>(v);
+  };
   long wrong = 0;
   for (int k = 0; k < 2000000 && wrong < 5; k++) {
     const wide a = operand(), b = operand();
@@ -58,7 +60,8 @@ TEST(Words128, MatchesInt128) {
         {"+", same(x + y, a + b)},
         {"-", same(x - y, a - b)},
         {"*", same(x * y, a * b)},
-        {"* of two words", same(words(x.lo) * static_cast<uint64_t>(b), static_cast<wide>(static_cast<uint64_t>(a)) * static_cast<uint64_t>(b))},
+        {"* of two words", same(words(x.lo) * static_cast<uint64_t>(b),
+                                static_cast<wide>(static_cast<uint64_t>(a)) * static_cast<uint64_t>(b))},
         {"/", same(x / d, a / d)},
         {"%", same(x % d, a % d)},
         {"<<", same(x << s, a << s)},
@@ -130,7 +133,7 @@ struct operands {
   uint64_t below(uint64_t n) { return r() % n; }
   uint64_t significand() {
     switch (below(4)) {
-      case 0: {  // runs of zeros and ones: a run ends at each bit of a word
+      case 0: {                        // runs of zeros and ones: a run ends at each bit of a word
         uint64_t s = r() & r() & r();  // whose bits are set one time in eight
         for (int i = 1; i < 64; i <<= 1) s ^= s << i;
         return s;
@@ -247,7 +250,8 @@ TEST(SoftExtended, ComparisonsMatchTheX87) {
     const hardextended x = tohard(a), y = tohard(b);
     const int soft = (a == b) | (a != b) << 1 | (a < b) << 2 | (a <= b) << 3 | (a > b) << 4 | (a >= b) << 5;
     const int hard = (x == y) | (x != y) << 1 | (x < y) << 2 | (x <= y) << 3 | (x > y) << 4 | (x >= y) << 5;
-    if (soft != hard) m.note(show(a) + " " + show(b) + ": soft " + std::to_string(soft) + ", x87 " + std::to_string(hard));
+    if (soft != hard)
+      m.note(show(a) + " " + show(b) + ": soft " + std::to_string(soft) + ", x87 " + std::to_string(hard));
   }
   EXPECT_EQ(m.count, 0);
 }
@@ -285,7 +289,7 @@ TEST(SoftExtended, WideningMatchesTheX87) {
   mismatches fromd{"from double"}, fromf{"from float"}, fromi{"from int64"};
   for (int k = 0; k < PAIRS; k++) {
     uint64_t bits = r();
-    if (k % 4 == 0) bits &= 0x800FFFFFFFFFFFFFull;  // subnormals
+    if (k % 4 == 0) bits &= 0x800FFFFFFFFFFFFFull;   // subnormals
     if (k % 16 == 1) bits |= 0x7FF0000000000000ull;  // infinities and NaNs
     const double d = std::bit_cast<double>(bits);
     const softextended sd = d, hd = fromhard(static_cast<hardextended>(d));

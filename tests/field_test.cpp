@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "display/display.hpp"
-#include "pc/machine.hpp"
-#include "host/picture/picture.hpp"
 #include "host/keys/keys.hpp"
+#include "host/picture/picture.hpp"
 #include "pc/adapter.hpp"
 #include "pc/graphics.hpp"
+#include "pc/machine.hpp"
 #include "series/series.hpp"
 
 namespace {

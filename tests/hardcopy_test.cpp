@@ -161,7 +161,7 @@ TEST(Hardcopy, NothingPrintsUnlessTheStatusIsExactly0x90) {
     const char* name;
     int16_t sinkstatus;  // -1: no sink, the path or command below
     std::string path, command;
-    std::string says;    // after "trendal: "
+    std::string says;  // after "trendal: "
   };
   const row rows[] = {
       {"acknowledge also set (0xD0)", 0xD0, "", "", ""},
@@ -213,7 +213,10 @@ TEST(Hardcopy, NothingPrintsUnlessTheStatusIsExactly0x90) {
   }
   setprintcommand("");
   setprinterpath("");
-  if (callerpath != nullptr) setenv("PATH", savedpath.c_str(), 1); else unsetenv("PATH");
+  if (callerpath != nullptr)
+    setenv("PATH", savedpath.c_str(), 1);
+  else
+    unsetenv("PATH");
 }
 
 TEST(Hardcopy, EscEndsTheJobAfterTheCurrentLineOrBand) {
@@ -371,7 +374,6 @@ TEST(Hardcopy, ARunEndedDuringAJobStillEndsTheJob) {
   setprintcommand("");
   setprinterpath("");
 }
-
 
 TEST(Hardcopy, ThroughTheProgramsPrintKey) {
   const std::string file = scratch("lpt.prn");

@@ -71,7 +71,8 @@ struct scratchcleanup : testing::Environment {
     if (runfolder.empty()) return;
     std::error_code failed;
     fs::remove_all(runfolder, failed);
-    if (failed) std::fprintf(stderr, "cannot remove the scratch folder %s: %s\n", runfolder.c_str(), failed.message().c_str());
+    if (failed)
+      std::fprintf(stderr, "cannot remove the scratch folder %s: %s\n", runfolder.c_str(), failed.message().c_str());
     runfolder.clear();
   }
 };
@@ -415,8 +416,7 @@ static void inkbox(int g, int rows, int& left, int& top, int& right, int& bottom
 // Compared over the ink's bounding box and, in the 8 x 8 font, the whole
 // cells of the text, where another character could put ink the expected one
 // leaves blank (a comma's tail below a full stop).
-void expecttexts(const runresult& s, adapterkind kind, int ground, const std::vector<textitem>& items,
-                 int rowlimit) {
+void expecttexts(const runresult& s, adapterkind kind, int ground, const std::vector<textitem>& items, int rowlimit) {
   ASSERT_EQ(s.status, 0) << s.err;
   for (const textitem& t : items) {
     SCOPED_TRACE("\"" + t.text + "\" at " + std::to_string(t.x) + "," + std::to_string(t.y));

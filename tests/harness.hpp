@@ -29,8 +29,8 @@ struct runresult {
   int16_t npoints = 0;
   float tval[20] = {}, yval[20] = {};
   int64_t beeps = 0;
-  int64_t heapused = 0;  // far-heap bytes the popups held when the run ended
-  bool keysleft = false;  // keys of the script that were never read
+  int64_t heapused = 0;     // far-heap bytes the popups held when the run ended
+  bool keysleft = false;    // keys of the script that were never read
   int64_t writecalls = -1;  // write system calls of the whole run (/proc/self/io), -1 unknown
 
   uint8_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
@@ -40,8 +40,7 @@ struct runresult {
 // input is the run's standard input (else it has the test's).
 runresult runprogram(const std::vector<std::string>& args, const std::string& input = "");
 // The same with an adapter and a key script.
-runresult runkeys(const std::string& adapter, const std::string& keys,
-                  const std::vector<std::string>& more = {});
+runresult runkeys(const std::string& adapter, const std::string& keys, const std::vector<std::string>& more = {});
 
 // In-process: the adapter a, its display profile and the layout, as the
 // program's start-up leaves them, with no key waiting, no front end and
@@ -64,10 +63,10 @@ struct textitem {
   int16_t hjust, vjust;
   int16_t base, top;  // plain text uses base only
   textmode mode;
-  int ground = -1;    // what the text stands on; -1: the screen's ground
+  int ground = -1;  // what the text stands on; -1: the screen's ground
   int16_t font = DEFAULT_FONT, size = 1;
   int16_t umx = 0, udx = 0, umy = 0, udy = 0;  // setusercharsize when umx != 0
-  bool menubar = false;  // placed from the real height: checked on every row
+  bool menubar = false;                        // placed from the real height: checked on every row
 };
 // Each text drawn in-process at its anchor on a screen of the adapter filled
 // with its ground: every pixel of its ink's bounding box, and in the 8 x 8
@@ -141,7 +140,7 @@ struct pngpicture {
   bool phys = false;                  // a pHYs chunk, and what it says
   uint32_t perx = 0, pery = 0;
   int unit = -1;
-  std::vector<uint8_t> samples;       // row by row
+  std::vector<uint8_t> samples;  // row by row
   // The sample at (x, y); 255 (white paper) outside the picture.
   int at(int x, int y) const {
     return x < 0 || y < 0 || x >= width || y >= height ? 255 : samples[static_cast<size_t>(y) * width + x];

@@ -15,10 +15,10 @@
 #include <string>
 
 #include "display/display.hpp"
-#include "pc/machine.hpp"
 #include "pc/adapter.hpp"
 #include "pc/farheap.hpp"
 #include "pc/graphics.hpp"
+#include "pc/machine.hpp"
 #include "tests/harness.hpp"
 #include "ui/ui.hpp"
 
@@ -27,7 +27,7 @@ namespace {
 // Text area, first line and step of each profile.
 struct helpgeometry {
   const char* adapter;
-  int left, top, right, bottom;       // the window panel
+  int left, top, right, bottom;  // the window panel
   int arealeft, areatop, arearight, areabottom;
   int x, y, step;
   bool colour;
@@ -51,8 +51,7 @@ class helpdir {
   std::string file() const { return dir + "/trendal.hlp"; }
   void write(const std::string& text) const { writepath(file(), text); }
   // Runs the program with this directory as its current directory.
-  runresult run(const std::string& adapter, const std::string& keys,
-                const std::vector<std::string>& more = {}) const {
+  runresult run(const std::string& adapter, const std::string& keys, const std::vector<std::string>& more = {}) const {
     char* here = getcwd(nullptr, 0);
     if (chdir(dir.c_str()) != 0) std::abort();
     runresult r = runkeys(adapter, keys, more);
@@ -83,9 +82,7 @@ runresult helpscreen(const std::string& adapter, const std::string& text, const 
   return d.run(adapter, "H " + keys, more);
 }
 
-bool ink(const runresult& r, const helpgeometry& g, int x, int y) {
-  return r.at(x, y) != (g.colour ? WHITE : BLACK);
-}
+bool ink(const runresult& r, const helpgeometry& g, int x, int y) { return r.at(x, y) != (g.colour ? WHITE : BLACK); }
 
 long inkin(const runresult& r, const helpgeometry& g, int l, int t, int rr, int b) {
   long n = 0;
@@ -154,8 +151,7 @@ TEST(HelpWindow, HeadingsAndLineGeometry) {
     EXPECT_EQ(inkin(r, g, g.arealeft + 1, y2, g.arearight - 1, y2 + g.step - 2), 0) << g.adapter;
     for (int k = 3; k < 22; ++k) expectblocks(r, g, k, 1);
     int y22 = g.y + 22 * g.step;  // line 22 is on the next page
-    EXPECT_EQ(inkin(r, g, g.arealeft + 1, y22 - (g.colour ? 1 : 0), g.arearight - 1, g.areabottom - 1), 0)
-        << g.adapter;
+    EXPECT_EQ(inkin(r, g, g.arealeft + 1, y22 - (g.colour ? 1 : 0), g.arearight - 1, g.areabottom - 1), 0) << g.adapter;
   }
 }
 
@@ -207,10 +203,13 @@ TEST(HelpWindow, TextStreamRules) {
     std::string text, same;
   };
   const row rows[] = {
-      {"CR LF, a CR inside a line, text after Ctrl-Z",
-       "Li\rnia 0\r\n*Naglowek\r\nLinia 2\r\n\x1aLinia 3\nLinia 4\n", "Linia 0\n*Naglowek\nLinia 2\n"},
+      {"CR LF, a CR inside a line, text after Ctrl-Z", "Li\rnia 0\r\n*Naglowek\r\nLinia 2\r\n\x1aLinia 3\nLinia 4\n",
+       "Linia 0\n*Naglowek\nLinia 2\n"},
       {"a last line without LF", "Linia 0\nLinia 1\nLinia 2", "Linia 0\nLinia 1\n"},
-      {"Ctrl-Z inside a line", "Linia 0\nLin\x1a" "ia 1\n", "Linia 0\n"},
+      {"Ctrl-Z inside a line",
+       "Linia 0\nLin\x1a"
+       "ia 1\n",
+       "Linia 0\n"},
   };
   runresult full = helpscreen("vga", "Linia 0\nLinia 1\nLinia 2\n", "");
   for (const auto& r : rows) {
@@ -240,14 +239,12 @@ TEST(HelpWindow, OversizedFilesShowTheirFirstPart) {
     std::string shows;
   };
   const row rows[] = {
-      {"300 lines: lines 0..198", numbered(0, 300), "PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn",
-       numbered(198, 199)},
+      {"300 lines: lines 0..198", numbered(0, 300), "PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn", numbered(198, 199)},
       {"300 lines, PgDn past line 198", numbered(0, 300), "PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn",
        numbered(198, 199)},
       // 700-byte lines: line 93 straddles byte 65535 and has no line end there
       {"70000 bytes: lines 0..92", numbered(0, 100, true), "PgDn PgDn PgDn PgDn", numbered(88, 93, true)},
-      {"70000 bytes, PgDn past line 92", numbered(0, 100, true), "PgDn PgDn PgDn PgDn PgDn",
-       numbered(88, 93, true)},
+      {"70000 bytes, PgDn past line 92", numbered(0, 100, true), "PgDn PgDn PgDn PgDn PgDn", numbered(88, 93, true)},
   };
   ASSERT_EQ(numbered(0, 100, true).size(), 70000u);
   for (const auto& r : rows) {
@@ -298,8 +295,7 @@ TEST(HelpWindow, BadFilesOpenAndCloseCleanly) {
       long outside = 0;
       for (int y = 0; y < base.height; ++y)
         for (int x = 0; x < base.width; ++x)
-          if (x < g.left || x > g.right + 1 || y < g.top - 1 || y > g.bottom)
-            outside += open.at(x, y) != base.at(x, y);
+          if (x < g.left || x > g.right + 1 || y < g.top - 1 || y > g.bottom) outside += open.at(x, y) != base.at(x, y);
       EXPECT_EQ(outside, 0);
     }
   }
@@ -392,8 +388,8 @@ TEST(HelpFile, FitsTheWindowAndNamesTheKeys) {
       EXPECT_LE(g.x + 1 + textwidth(heading ? l.c_str() + 1 : l.c_str()), g.arearight) << g.adapter << ": " << l;
     }
   }
-  for (const char* key : {"PgUp", "PgDn", "Esc", "F1", "Alt-H", "Tab", "Shift-Tab", "Enter", "Up", "Down",
-                          "Backspace", "KONIEC PRACY", "A4", "A5", "ESC/P", "0..10", "1..20", "a0", "Q",
+  for (const char* key : {"PgUp", "PgDn", "Esc", "F1", "Alt-H", "Tab", "Shift-Tab", "Enter", "Up", "Down", "Backspace",
+                          "KONIEC PRACY", "A4", "A5", "ESC/P", "0..10", "1..20", "a0", "Q",
                           // the printer devices the job goes to, and the options that name another
                           "/dev/usb/lp0", "/dev/lp0", "--printer", "--print-command",
                           // the data table, and the page files a printer path can name

@@ -117,8 +117,7 @@ const keycase keycases[] = {
 // clang-format on
 
 TEST(KeyMap, PhysicalKeysGiveTheBiosKeyWords) {
-  for (const auto& k : keycases)
-    EXPECT_EQ(sdltobios(k.scancode, k.modifiers, k.numlock, k.capslock), k.word) << k.name;
+  for (const auto& k : keycases) EXPECT_EQ(sdltobios(k.scancode, k.modifiers, k.numlock, k.capslock), k.word) << k.name;
 }
 
 TEST(KeyMap, EveryLetterGivesItsScanCodeWithCtrlAndAlt) {
@@ -133,9 +132,8 @@ TEST(KeyMap, EveryLetterGivesItsScanCodeWithCtrlAndAlt) {
 }
 
 TEST(KeyMap, KeypadDigitsForAltCodes) {
-  const int keys[] = {SDL_SCANCODE_KP_0, SDL_SCANCODE_KP_1, SDL_SCANCODE_KP_2, SDL_SCANCODE_KP_3,
-                      SDL_SCANCODE_KP_4, SDL_SCANCODE_KP_5, SDL_SCANCODE_KP_6, SDL_SCANCODE_KP_7,
-                      SDL_SCANCODE_KP_8, SDL_SCANCODE_KP_9};
+  const int keys[] = {SDL_SCANCODE_KP_0, SDL_SCANCODE_KP_1, SDL_SCANCODE_KP_2, SDL_SCANCODE_KP_3, SDL_SCANCODE_KP_4,
+                      SDL_SCANCODE_KP_5, SDL_SCANCODE_KP_6, SDL_SCANCODE_KP_7, SDL_SCANCODE_KP_8, SDL_SCANCODE_KP_9};
   for (int d = 0; d < 10; ++d) EXPECT_EQ(keypaddigit(keys[d]), d) << "KP" << d;
   EXPECT_EQ(keypaddigit(SDL_SCANCODE_1), -1) << "main-block 1";
   EXPECT_EQ(keypaddigit(SDL_SCANCODE_KP_PERIOD), -1) << "KP.";

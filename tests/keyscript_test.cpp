@@ -206,7 +206,9 @@ TEST(KeyFile, LongFileGivesTheScreenOfItsLastKeys) {
 // file from standard input; a UTF-8 byte order mark at its start is skipped.
 TEST(KeyFile, TypedInCommandLineOrderAndFromStandardInput) {
   const std::string path = writefile("tail.keys", "d Esc o\n");
-  const std::string marked = writefile("marked.keys", "\xEF\xBB\xBF" "d Esc o\n");
+  const std::string marked = writefile("marked.keys",
+                                       "\xEF\xBB\xBF"
+                                       "d Esc o\n");
   const runresult whole = runkeys("vga", "e s d Esc o");
   const runresult keysfirst = runprogram({"--keys", "e s", "--keys-file", path});
   const runresult filefirst = runprogram({"--keys-file", path, "--keys", "e s"});
@@ -234,16 +236,24 @@ TEST(KeyFile, RefusalsNameTheFileLineAndToken) {
     std::vector<std::string> says;  // parts of the message
   };
   const row rows[] = {
-      {"unknown in a file", {"--keys-file", bad}, "",
-       {"trendal: " + bad + ":3: unknown key \"Escpe\" (did you mean \"Esc\"?)\n", "Ctrl-Backspace",
-        "Alt-A..Alt-Z", "trendal --help", "man trendal"}},
-      {"unknown in --keys", {"--keys", "e PageDown"}, "",
+      {"unknown in a file",
+       {"--keys-file", bad},
+       "",
+       {"trendal: " + bad + ":3: unknown key \"Escpe\" (did you mean \"Esc\"?)\n", "Ctrl-Backspace", "Alt-A..Alt-Z",
+        "trendal --help", "man trendal"}},
+      {"unknown in --keys",
+       {"--keys", "e PageDown"},
+       "",
        {"trendal: unknown key in --keys: \"PageDown\" (did you mean \"PgDn\"?)\n", "KP0..KP9"}},
       {"escaped bytes", {"--keys-file", binary}, "", {":2: unknown key \"\\x1B[2J\\xFF\"\n"}},
-      {"missing file", {"--keys-file", missing}, "",
+      {"missing file",
+       {"--keys-file", missing},
+       "",
        {"trendal: cannot read the key file " + missing + ": No such file or directory\n"}},
       {"a folder", {"--keys-file", folder}, "", {"trendal: cannot read the key file " + folder + ": Is a directory\n"}},
-      {"standard input twice", {"--keys-file", "-", "--series", "-"}, "1 2\n",
+      {"standard input twice",
+       {"--keys-file", "-", "--series", "-"},
+       "1 2\n",
        {"--keys-file and --series cannot both read standard input"}},
   };
   for (const row& r : rows) {

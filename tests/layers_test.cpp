@@ -69,7 +69,8 @@ std::vector<sourcefile> sources() {
   for (const auto& [folder, uses] : allowed)
     for (const auto& entry : fs::directory_iterator(fs::path(TRENDAL_SOURCE_DIR) / folder)) {
       const std::string ext = entry.path().extension().string();
-      if (ext == ".cpp" || ext == ".hpp") files.push_back({folder, entry.path().filename().string(), slurp(entry.path())});
+      if (ext == ".cpp" || ext == ".hpp")
+        files.push_back({folder, entry.path().filename().string(), slurp(entry.path())});
     }
   return files;
 }
@@ -118,8 +119,7 @@ TEST(Layers, FindCycleFindsEveryRound) {
     { "a round below the start", { {"a", {"b"}}, {"b", {"c"}}, {"c", {"b"}} },      true  },
   };
   // clang-format on
-  for (const testcase& c : cases)
-    EXPECT_EQ(!findcycle(c.uses).empty(), c.round) << c.name << ": " << findcycle(c.uses);
+  for (const testcase& c : cases) EXPECT_EQ(!findcycle(c.uses).empty(), c.round) << c.name << ": " << findcycle(c.uses);
   EXPECT_EQ(findcycle({{"a", {"b"}}, {"b", {"c"}}, {"c", {"b"}}}), "b -> c -> b");
 }
 

@@ -92,14 +92,13 @@ TEST(PrintedPage, NetpbmEpsonStreamShowsTheBitmap) {
   // stream: none may move the dots. Their argument bytes are printable, so a
   // command skipped short would print text and move the head. Text moves the
   // head too, and CR brings it back.
-  const bytes skipped{'A', 'B', 0x0D,
-                      0x1B, 'x', '1',                  // draft or letter quality
-                      0x1B, 'C', 0, '+',               // page length in inches
-                      0x1B, 'D', '(', 'P', 0,          // tab stops up to a NUL
-                      0x1B, 'E',                       // bold
-                      0x1B, '(', 'U', 1, 0, '$',       // an extended command and its data
-                      0x1B, 'B', '0', '@', 0,          // vertical tabs
-                      0x1B, '!', '$'};                 // print mode
+  const bytes skipped{'A',  'B', 0x0D, 0x1B, 'x', '1',  // draft or letter quality
+                      0x1B, 'C', 0,    '+',             // page length in inches
+                      0x1B, 'D', '(',  'P',  0,         // tab stops up to a NUL
+                      0x1B, 'E',                        // bold
+                      0x1B, '(', 'U',  1,    0,   '$',  // an extended command and its data
+                      0x1B, 'B', '0',  '@',  0,         // vertical tabs
+                      0x1B, '!', '$'};                  // print mode
   struct row {
     const char* name;
     int dpi;

@@ -65,7 +65,9 @@ TEST(Images, SaveRestoresEveryPixelOfItsRectangle) {
   for (adapterkind a : {adapterkind::vga, adapterkind::herc}) {
     startprofile(a);
     for (int y = 0; y < 40; ++y)
-      for (int x = 0; x < 50; ++x) putpixel(static_cast<int16_t>(x + 10), static_cast<int16_t>(y + 20), static_cast<int16_t>((x * 7 + y * 3) % 16));
+      for (int x = 0; x < 50; ++x)
+        putpixel(static_cast<int16_t>(x + 10), static_cast<int16_t>(y + 20),
+                 static_cast<int16_t>((x * 7 + y * 3) % 16));
     std::vector<uint8_t> before = screen.pixels;
     std::vector<uint8_t> buf(imagesize(13, 21, 41, 55));
     getimage(13, 21, 41, 55, buf.data());

@@ -1,8 +1,8 @@
 // The printer port's host side: the BIOS status of a port register, files
 // appended and commands fed the job untranslated, a status check ended by
 // the window, and each line sent whole before the keyboard poll after it.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -77,7 +77,6 @@ TEST(PrinterPort, FilesAppendAndCommandsGetTheJobUntranslated) {
 
   setprintcommand("");
 }
-
 
 // A status check that finds a command started by an earlier check closes
 // its input and waits for it; a run ended during that wait leaves nothing
@@ -160,6 +159,5 @@ TEST(PrinterPort, LinesGoOutWholeBeforeEachPoll) {
   }
   setprinterpath("");
 }
-
 
 }  // namespace

@@ -5,10 +5,10 @@
 #include <cstdio>
 
 #include "display/display.hpp"
+#include "host/printer/printer.hpp"
 #include "pc/adapter.hpp"
 #include "pc/graphics.hpp"
 #include "print/print.hpp"
-#include "host/printer/printer.hpp"
 
 void drawnoise(int blankrows, int left, int top, int right, int bottom) {
   const bool colour = colordisplay != 0;

@@ -28,9 +28,9 @@ bytes printtosink(int16_t format, int16_t status = 0x90);
 // NULs CR LF) as a list of events, and the dots they leave on the paper,
 // rows in 1/216 inch, columns in dots.
 struct printout {
-  std::string events;                    // "S24 I0:438 E ... S32"
-  std::set<std::pair<int, int>> dots;    // (row, column)
-  std::set<std::pair<int, int>> lost;    // the 0x02 dot of a 0x18 byte: maybe a 0x1A
+  std::string events;                  // "S24 I0:438 E ... S32"
+  std::set<std::pair<int, int>> dots;  // (row, column)
+  std::set<std::pair<int, int>> lost;  // the 0x02 dot of a 0x18 byte: maybe a 0x1A
   std::string fault;
 };
 printout decode(const bytes& s);

@@ -27,8 +27,8 @@ TEST(QuitConfirmation, PanelWhereTheGeometryPutsIt) {
     ASSERT_EQ(s.status, 0) << s.err;
     bool colour = std::string(g.adapter) != "herc";
     int lit = colour ? 15 : 1;
-    EXPECT_EQ(s.at(g.l + 1, g.t - 1), lit);      // shifted outline, top
-    EXPECT_EQ(s.at(g.r + 1, g.t + 20), lit);     // shifted outline, right
+    EXPECT_EQ(s.at(g.l + 1, g.t - 1), lit);          // shifted outline, top
+    EXPECT_EQ(s.at(g.r + 1, g.t + 20), lit);         // shifted outline, right
     EXPECT_EQ(s.at(g.l, g.t + 20), colour ? 1 : 0);  // shadow edge
     EXPECT_EQ(s.at(g.l + 20, g.b), colour ? 1 : 0);
     EXPECT_EQ(s.at(g.l + 5, g.t + 5), colour ? 12 : 0);  // the fill (none in monochrome)
@@ -60,9 +60,8 @@ TEST(QuitConfirmation, AnswersByCharacter) {
     answer expect;
   };
   const row rows[] = {
-      {"T", yes},          {"t", yes},         {"N", no},  {"n", no},
-      {"Shift-F1", yes},   {"Ctrl-Right", yes}, {"Alt-F7", no},
-      {"F1", ignored},     {"Esc", ignored},    {"Enter", ignored}, {"x", ignored},
+      {"T", yes},     {"t", yes},      {"N", no},        {"n", no},          {"Shift-F1", yes}, {"Ctrl-Right", yes},
+      {"Alt-F7", no}, {"F1", ignored}, {"Esc", ignored}, {"Enter", ignored}, {"x", ignored},
   };
   runresult base = runkeys("vga", "");
   runresult open = runkeys("vga", "Esc");

@@ -33,8 +33,8 @@ TEST(RunScript, KeepsTheCallersFolder) {
   writescript(dir / "stubs" / "cmake", "#!/bin/sh\nexit 0\n");
   writescript(dir / "stubs" / "dpkg-query", "#!/bin/sh\necho 'install ok installed'\n");
   writepath(dir / "my.txt", "1 2\n3 4\n");
-  const std::string command = "cd '" + dir.string() + "' && PATH='" + (dir / "stubs").string() +
-                              "':\"$PATH\" bash '" + (source / "scripts" / "run.sh").string() +
+  const std::string command = "cd '" + dir.string() + "' && PATH='" + (dir / "stubs").string() + "':\"$PATH\" bash '" +
+                              (source / "scripts" / "run.sh").string() +
                               "' --headless --series my.txt --screenshot s.png >out.txt 2>&1";
   const int status = std::system(command.c_str());
   const std::string said = slurp(dir / "out.txt");

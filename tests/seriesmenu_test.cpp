@@ -150,9 +150,8 @@ TEST(SeriesMenu, CellTexts) {
   // clang-format on
   for (const char* a : {"vga", "herc"})
     for (const row& r : rows)
-      EXPECT_EQ(differences(runkeys(a, std::string("e s l 3 Tab ") + r.a),
-                            runkeys(a, std::string("e s l 3 Tab ") + r.b)),
-                0)
+      EXPECT_EQ(
+          differences(runkeys(a, std::string("e s l 3 Tab ") + r.a), runkeys(a, std::string("e s l 3 Tab ") + r.b)), 0)
           << a << ": " << r.name;
   // 10 is shown as 10.0, as the data table shows a series given with 10.
   const std::string path = writefile("ten.txt", "10 0\n0 0\n0 0\n");

@@ -23,8 +23,8 @@ struct profile {
   const char* name;
   adapterkind kind;
   bool colour;
-  int ground;     // the backdrop as stored: 7, or 0 on Hercules
-  int rowlimit;   // fixed positions are checked above this row (EGA: above its menu bar)
+  int ground;    // the backdrop as stored: 7, or 0 on Hercules
+  int rowlimit;  // fixed positions are checked above this row (EGA: above its menu bar)
 };
 
 // clang-format off
@@ -56,7 +56,7 @@ struct rule {
   rulekind kind;
   int a1, a2, at;  // the run (x for horizontal, y for vertical) and the fixed coordinate
   int colour;
-  int probe;       // where along the run the ground beside it is checked
+  int probe;  // where along the run the ground beside it is checked
 };
 
 void checkrules(const profile& p, const std::vector<rule>& rules) {
@@ -191,12 +191,19 @@ TEST(StartScreen, BackdropFollowsTheRealScreen) {
     const runresult& s = startscreen(*p);
     SCOPED_TRACE(p->name);
     const int w = s.width, h = s.height, lit = stored(*p, 7), base = p->colour ? 7 : 0;
-    struct point { const char* what; int x, y, want; };
+    struct point {
+      const char* what;
+      int x, y, want;
+    };
     const point points[] = {
-        {"column 0", 0, 100, 0},           {"corner (1, 0)", 1, 0, 0},
-        {"base left edge", 1, 100, base},  {"shifted left edge", 2, 100, lit},
-        {"shifted right edge", w - 1, 100, lit}, {"shifted top edge", 100, 0, lit},
-        {"base bottom edge", 100, h - 1, base},  {"shifted bottom edge", 100, h - 2, lit},
+        {"column 0", 0, 100, 0},
+        {"corner (1, 0)", 1, 0, 0},
+        {"base left edge", 1, 100, base},
+        {"shifted left edge", 2, 100, lit},
+        {"shifted right edge", w - 1, 100, lit},
+        {"shifted top edge", 100, 0, lit},
+        {"base bottom edge", 100, h - 1, base},
+        {"shifted bottom edge", 100, h - 2, lit},
         {"inside", 5, 200, p->ground},
     };
     for (const point& q : points) EXPECT_EQ(s.at(q.x, q.y), q.want) << q.what;
@@ -208,7 +215,11 @@ TEST(StartScreen, BackdropFollowsTheRealScreen) {
 TEST(StartScreen, MenuBarButtons) {
   // On the 350-line screen the bar lies over the chart and the tables, so
   // only there the rows above and below it are not ground.
-  struct bar { const profile* p; int lefts[4], halfwidth, top, bottom; bool clear; };
+  struct bar {
+    const profile* p;
+    int lefts[4], halfwidth, top, bottom;
+    bool clear;
+  };
   // clang-format off
   const bar bars[] = {
     {&VGA,  {71, 221, 371, 521}, 48, 448, 470, true},
@@ -374,7 +385,10 @@ TEST(StartScreen, LegendDashes) {
 // The credit lines: inside the banner box with a clear pixel to its frame,
 // clear of the title, each centred on the credit column.
 TEST(StartScreen, CreditLinesStayInsideTheBannerBox) {
-  struct banner { const profile* p; int left, top, right, bottom, column, lines[3], split; };
+  struct banner {
+    const profile* p;
+    int left, top, right, bottom, column, lines[3], split;
+  };
   // clang-format off
   const banner rows[] = {
     {&VGA,  25, 5, 615, 65, 460, {18, 36, 54}, 260},
@@ -397,8 +411,8 @@ TEST(StartScreen, CreditLinesStayInsideTheBannerBox) {
         EXPECT_EQ(s.at(x, y), b.p->ground) << "title and credits meet at " << x << "," << y;
     }
     // Bands of the three lines: Triplex centred on its y, the 8 x 8 line below its top.
-    const int bands[3][2] = {{b.lines[0] - 4, b.lines[0] + 4}, {b.lines[1] - 4, b.lines[1] + 4},
-                             {b.lines[2], b.lines[2] + 5}};
+    const int bands[3][2] = {
+        {b.lines[0] - 4, b.lines[0] + 4}, {b.lines[1] - 4, b.lines[1] + 4}, {b.lines[2], b.lines[2] + 5}};
     for (int i = 0; i < 3; ++i) {
       int first = -1, last = -1;
       for (int y = bands[i][0]; y <= bands[i][1]; ++y)
@@ -411,8 +425,8 @@ TEST(StartScreen, CreditLinesStayInsideTheBannerBox) {
       // In colour the top copy lies one pixel right of the shadow; the
       // glyphs' side bearings leave the ink a few pixels off the box centre.
       const int shift = b.p->colour ? 1 : 0;
-      EXPECT_NEAR((first + last - shift) / 2.0, b.column, 3.0) << "credit line " << i + 1 << " from " << first
-                                                               << " to " << last;
+      EXPECT_NEAR((first + last - shift) / 2.0, b.column, 3.0)
+          << "credit line " << i + 1 << " from " << first << " to " << last;
     }
   }
 }
@@ -423,7 +437,11 @@ TEST(StartScreen, CreditLinesStayInsideTheBannerBox) {
 
 std::string seriesfile() { return writefile("series.txt", "10 2.5\n0.5 7\n3 0\n"); }
 
-struct tablecells { int tcol, ycol, count; int rows[20]; int countband; };
+struct tablecells {
+  int tcol, ycol, count;
+  int rows[20];
+  int countband;
+};
 // clang-format off
 const tablecells vgacells  = {539, 579, 565, {161, 173, 185, 197, 209, 221, 233, 245, 257, 269, 280, 292, 304, 316, 328, 340, 352, 364, 376, 388}, 114};
 const tablecells herccells = {606, 651, 635, {116, 125, 133, 142, 151, 159, 168, 176, 185, 194, 202, 211, 220, 228, 237, 245, 254, 263, 271, 280}, 83};
@@ -495,7 +513,8 @@ TEST(DataTable, LoweringTheCountBlanksTheRowsBeyond) {
   showseries();
   for (int k = 1; k <= 5; ++k) {
     const int row = vgacells.rows[k - 1] - 2;
-    if (k <= 2) EXPECT_GT(inked(vgacells.tcol, row), 0) << "row " << k;
+    if (k <= 2)
+      EXPECT_GT(inked(vgacells.tcol, row), 0) << "row " << k;
     else {
       EXPECT_EQ(inked(vgacells.tcol, row), 0) << "row " << k;
       EXPECT_EQ(inked(vgacells.ycol, row), 0) << "row " << k;

@@ -61,7 +61,8 @@ const std::vector<word>& vocabulary() {
     std::vector<std::string> tokens = keyscriptnames();
     for (char c = '!'; c <= '~'; ++c) tokens.emplace_back(1, c);
     for (const std::string& t : tokens) {
-      const bool listed = std::any_of(std::begin(favoured), std::end(favoured), [&](const word& f) { return f.token == t; });
+      const bool listed =
+          std::any_of(std::begin(favoured), std::end(favoured), [&](const word& f) { return f.token == t; });
       if (!listed && !quitkey(*keytoken(t))) v.push_back({t, 1});
     }
     v.push_back({"", randomwords});
@@ -125,8 +126,8 @@ TEST(KeyStorm, SeriesEditorsKeepTheSeriesValid) {
   for (const char* adapter : {"vga", "herc"})
     for (uint32_t seed : seeds) {
       SCOPED_TRACE(std::string(adapter) + " seed " + std::to_string(seed));
-      const runresult r = runkeys(adapter, "e s d l 2 0 Tab " + storm(seed + 1000),
-                                  {"--printer", "/nonexistent/trendal-printer"});
+      const runresult r =
+          runkeys(adapter, "e s d l 2 0 Tab " + storm(seed + 1000), {"--printer", "/nonexistent/trendal-printer"});
       ASSERT_EQ(r.status, 0) << r.err;
       EXPECT_FALSE(r.keysleft);
       EXPECT_EQ(r.heapused, 0);

@@ -98,8 +98,7 @@ TEST(BitmapFont, CharactersStandInCellsEightNPixelsApart) {
     EXPECT_EQ(b.right, 10 + 24 * n - 1) << "size " << n;
     EXPECT_EQ(b.top, 40) << "size " << n;
     EXPECT_EQ(b.bottom, 40 + 8 * n - 1) << "size " << n;
-    for (int x = 10 + 8 * n; x < 10 + 16 * n; ++x)
-      EXPECT_EQ(pixel(x, 40), 0) << "size " << n << " blank cell x " << x;
+    for (int x = 10 + 8 * n; x < 10 + 16 * n; ++x) EXPECT_EQ(pixel(x, 40), 0) << "size " << n << " blank cell x " << x;
     EXPECT_EQ(textwidth("\xDB \xDB"), 24 * n);
     EXPECT_EQ(textheight("\xDB"), 8 * n);
   }
@@ -118,8 +117,7 @@ TEST(BitmapFont, GlyphsDifferAndScaleAsBlocks) {
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x)
       for (int i = 0; i < 9; ++i)
-        ASSERT_EQ(pixel(3 + 3 * x + i % 3, 5 + 3 * y + i / 3),
-                  a[static_cast<size_t>(5 + y) * screen.width + 3 + x])
+        ASSERT_EQ(pixel(3 + 3 * x + i % 3, 5 + 3 * y + i / 3), a[static_cast<size_t>(5 + y) * screen.width + 3 + x])
             << "glyph pixel " << x << "," << y;
 }
 

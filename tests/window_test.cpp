@@ -203,8 +203,8 @@ TEST(Window, RealKeysDrawWhatTheHeadlessRunDraws) {
   ASSERT_TRUE(taken) << "no screenshot from Ctrl-F5; " << slurp(dir + "/window.err");
   EXPECT_EQ(slurp(dir + "/trendal-0001.png"), "someone else's");
 
-  pid_t quiet = spawn({TRENDAL_BINARY, "--headless", "--keys", script, "--screenshot", "headless.png"}, dir, {},
-                      "headless");
+  pid_t quiet =
+      spawn({TRENDAL_BINARY, "--headless", "--keys", script, "--screenshot", "headless.png"}, dir, {}, "headless");
   ASSERT_EQ(finish(quiet, 60), 0) << slurp(dir + "/headless.err");
 
   const pngpicture w = readpng(shot), h = readpng(dir + "/headless.png");
@@ -231,8 +231,8 @@ TEST(Window, ClosingDuringAPrintJobEndsTheRun) {
   const char* asan = std::getenv("ASAN_OPTIONS");
   std::vector<std::string> env{"DISPLAY=" + x.display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
                                std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":detect_leaks=0"};
-  pid_t window = spawn({TRENDAL_BINARY, "--keys", "e s d Esc o Esc p 2", "--print-command", "sleep 30"}, dir, env,
-                       "window");
+  pid_t window =
+      spawn({TRENDAL_BINARY, "--keys", "e s d Esc o Esc p 2", "--print-command", "sleep 30"}, dir, env, "window");
   std::vector<pid_t> kids;
   for (int i = 0; i < 400 && kids.empty(); ++i) {
     kids = childrenof(window);
@@ -257,9 +257,9 @@ TEST(Window, ClosedWindowKeepsTheSeriesAndMapsSDL) {
   const char* asan = std::getenv("ASAN_OPTIONS");
   std::vector<std::string> env{"DISPLAY=" + x.display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
                                std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":detect_leaks=0"};
-  pid_t window = spawn({TRENDAL_BINARY, "--series", std::string(TRENDAL_SOURCE_DIR) + "/tests/data/sample.txt",
-                        "--save", "kept.txt"},
-                       dir, env, "window");
+  pid_t window = spawn(
+      {TRENDAL_BINARY, "--series", std::string(TRENDAL_SOURCE_DIR) + "/tests/data/sample.txt", "--save", "kept.txt"},
+      dir, env, "window");
   const std::string wid = xcommand(x.display, xdotool + " search --sync --onlyvisible --name '^TRENDAL$'");
   ASSERT_FALSE(wid.empty()) << "no window titled TRENDAL; " << slurp(dir + "/window.err");
   const std::string maps = slurp("/proc/" + std::to_string(window) + "/maps");
