@@ -79,7 +79,7 @@ one() {
     -DTRENDAL_QEMU="$runner" -DTRENDAL_WINDOW=OFF -DTRENDAL_PDF=OFF
   cmake --build "$top/build" -j"$perarch"
   t1=$(date +%s)
-  # Scratch files are named after their test: each processor has a folder of its own.
+  # Each processor's test run makes its scratch folder in a folder of its own.
   mkdir -p "$top/tmp"
   (cd "$top/build" && TEST_TMPDIR="$PWD/../tmp" ctest --output-on-failure --no-tests=error -j"$perarch")
   t2=$(date +%s)

@@ -9,7 +9,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev libcairo2-dev zlib1g-dev
           console-setup-linux hershey-fonts-data libcli11-dev nlohmann-json3-dev)
 if [ "${1:-}" = "--test" ]; then
-  packages+=(libgtest-dev libbenchmark-dev xvfb xdotool netpbm poppler-utils python3)
+  packages+=(libgtest-dev libbenchmark-dev xvfb xdotool netpbm poppler-utils python3 clang-format)
 fi
 # --bench: what bench/batch.sh times trendal with and against.
 if [ "${1:-}" = "--bench" ]; then

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up and builds the browser edition into build-web/site/ (index.html,
-# page.js, trendal.js, trendal.wasm: a static site), then serves it on
+# the page's modules, trendal.js, trendal.wasm: a static site), then serves it on
 # http://127.0.0.1:8080/ (PORT= to change). --no-serve only builds.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
