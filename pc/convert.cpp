@@ -30,7 +30,9 @@ int16_t decimaltoint(const char* text) {
 
 // The decimal number is scanned here, and only its own characters are handed
 // to strtod (in the C locale, whatever the host's locale says the decimal
-// point is), which rounds it correctly to double.
+// point is), which rounds it correctly to double. On Windows that is
+// MinGW-w64's own strtod (Windows' C library has no strtod_l), correctly
+// rounded too; the program never leaves the C locale it starts in there.
 double decimaltodouble(const char* text, const char** end) {
   const char* p = text;
   while (asciispace(*p)) p++;
@@ -57,9 +59,13 @@ double decimaltodouble(const char* text, const char** end) {
     }
   }
   if (end) *end = p;
-  static const locale_t clocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
   const std::string number(start, p);
+#ifdef _WIN32
+  const double value = __mingw_strtod(number.c_str(), nullptr);
+#else
+  static const locale_t clocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
   const double value = strtod_l(number.c_str(), nullptr, clocale);
+#endif
   if (std::isinf(value)) return std::copysign(DBL_MAX, value);
   return value;
 }

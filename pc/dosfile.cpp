@@ -6,11 +6,15 @@
 // program is taken: first the installed data directory, then share/trendal
 // beside the executable's bin directory (an installation moved, or made with
 // another prefix), then the directory of the executable itself (the build
-// tree keeps a copy beside the program).
+// tree keeps a copy beside the program, the Windows zip too). On Windows the
+// executable's folder comes from GetModuleFileName (UTF-8, either slash).
 #include "pc/dosfile.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -31,19 +35,36 @@ bool readable(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), R_OK) == 0;
 }
 
-std::string executabledir() {
+#ifdef _WIN32
+const char* const SLASHES = "/\\";
+std::string executablepath() {
+  wchar_t wide[32768];
+  const DWORD n = GetModuleFileNameW(nullptr, wide, sizeof wide / sizeof wide[0]);
+  if (n == 0 || n >= sizeof wide / sizeof wide[0]) return {};
+  std::string path(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(n), nullptr, 0, nullptr, nullptr)), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(n), path.data(), static_cast<int>(path.size()), nullptr, nullptr);
+  return path;
+}
+#else
+const char* const SLASHES = "/";
+std::string executablepath() {
   char buf[4096];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return {};
-  std::string path(buf, static_cast<size_t>(n));
-  size_t slash = path.rfind('/');
+  return std::string(buf, static_cast<size_t>(n));
+}
+#endif
+
+std::string executabledir() {
+  const std::string path = executablepath();
+  size_t slash = path.find_last_of(SLASHES);
   return slash == std::string::npos ? std::string{} : path.substr(0, slash);
 }
 
 // The host path that stands for a DOS file name.
 std::string hostpath(const char* name) {
   std::string own(name);
-  if (readable(own) || own.empty() || std::strchr(name, '/') != nullptr) return own;
+  if (readable(own) || own.empty() || own.find_first_of(SLASHES) != std::string::npos) return own;
 #ifdef TRENDAL_DATADIR
   std::string installed = std::string(TRENDAL_DATADIR) + "/" + own;
   if (readable(installed)) return installed;

@@ -3,7 +3,8 @@
 # --test, to run its tests; with --package, to make the Debian package;
 # --web and --web-test for the browser edition; --fuzz to build the fuzz
 # targets; --bench for bench/batch.sh; --cross ARCH... the cross compilers
-# and qemu-user for scripts/cross-test.sh). Only missing packages are installed.
+# and qemu-user for scripts/cross-test.sh; --windows MinGW-w64, wine and what
+# scripts/windows.sh fetches sources with). Only missing packages are installed.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev libcairo2-dev zlib1g-dev
@@ -53,6 +54,11 @@ if [ "${1:-}" = "--cross" ]; then
       *) echo "setup.sh: no cross compiler known for $arch (aarch64, armhf, i686, s390x)" >&2; exit 2 ;;
     esac
   done
+fi
+# --windows: the cross compiler for Windows, wine to run what it makes (the
+# 64-bit wine alone: nothing here is 32-bit), dpkg-dev for apt-get source.
+if [ "${1:-}" = "--windows" ]; then
+  packages+=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev xvfb xdotool)
 fi
 missing=()
 for p in "${packages[@]}"; do

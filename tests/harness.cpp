@@ -1,5 +1,11 @@
 // The child-process runner, the in-process start-up, the text comparison,
 // the PNG reader and the scratch folder of harness.hpp.
+//
+// On Windows (the MinGW build, run under wine) the children are started by
+// CreateProcess, with the child's results in a file of the scratch folder
+// in place of a pipe, and shell commands go through cmd.exe with double
+// quotes for the single quotes the tests write. Windows programs start each
+// other directly, under wine too: no emulator goes in front of them.
 #include "tests/harness.hpp"
 
 #include <gtest/gtest.h>
@@ -7,8 +13,15 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#include <psapi.h>
+#include <tlhelp32.h>
+#define O_CLOEXEC O_NOINHERIT
+#else
+#include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -50,9 +63,25 @@ namespace {
 // that a test may change its current folder.
 std::string runfolder;
 
+#ifdef _WIN32
+// A new folder of a name no other folder has (mkdtemp's XXXXXX from the
+// process and a counter); null with errno when it cannot be made.
+char* mkdtemp(char* name) {
+  const size_t x = std::string(name).rfind("XXXXXX");
+  for (unsigned k = 0; k < 1000; k++) {
+    std::snprintf(name + x, 7, "%06lu", (GetCurrentProcessId() * 1000 + k) % 1000000);
+    if (_mkdir(name) == 0) return name;
+    if (errno != EEXIST) return nullptr;
+  }
+  return nullptr;
+}
+int mkostemp(char* name, int) { return mkstemp(name); }
+int mkdir(const char* path, int) { return _mkdir(path); }
+#endif
+
 const std::string& runscratch() {
   if (runfolder.empty()) {
-    std::string name = fs::absolute(testing::TempDir()).string();
+    std::string name = fs::absolute(testing::TempDir()).generic_string();
     if (name.back() != '/') name += '/';
     name += "trendal-XXXXXX";
     if (mkdtemp(name.data()) == nullptr) {
@@ -148,9 +177,18 @@ outcome runtrendal(const std::string& arguments, const std::string& environment)
 outcome runshell(const std::string& command) {
   std::string out, err;
   const int outfd = scratchfile("shell.out", out), errfd = scratchfile("shell.err", err);
-  const std::string line = command + " >'" + out + "' 2>'" + err + "'";
+  std::string line = command + " >'" + out + "' 2>'" + err + "'";
+#ifdef _WIN32
+  // cmd.exe quotes with double quotes, and takes the outer pair off a
+  // command line that starts with one.
+  std::replace(line.begin(), line.end(), '\'', '"');
+  line = "\"" + line + "\"";
+  const int raw = std::system(line.c_str());
+  outcome o{raw, slurp(out), slurp(err)};
+#else
   const int raw = std::system(line.c_str());
   outcome o{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+#endif
   for (const int fd : {outfd, errfd})
     if (fd >= 0) close(fd);
   unlink(out.c_str());
@@ -176,6 +214,10 @@ void take(const std::string& buf, size_t& pos, T& v) {
 
 // Write system calls made so far, as the kernel counts them.
 static int64_t writecalls() {
+#ifdef _WIN32
+  IO_COUNTERS io{};
+  return GetProcessIoCounters(GetCurrentProcess(), &io) ? static_cast<int64_t>(io.WriteOperationCount) : -1;
+#else
   std::ifstream io("/proc/self/io");
   for (std::string word; io >> word;) {
     int64_t n = -1;
@@ -183,11 +225,18 @@ static int64_t writecalls() {
     if (word == "syscw:") return n;
   }
   return -1;
+#endif
 }
 
 // The child: a fresh process image of the test binary, so every run starts
 // from the program's state at load, whatever earlier tests did in-process.
-static int childmain(int fd, int argc, char** argv) {
+// result: the pipe's descriptor (on Windows the file) the results go to.
+static int childmain(const char* result, int argc, char** argv) {
+#ifdef _WIN32
+  const int fd = _open(result, _O_WRONLY | _O_BINARY | _O_TRUNC);
+#else
+  const int fd = std::atoi(result);
+#endif
   int status = hostmain(argc, argv);
   std::fflush(stdout);
   std::fflush(stderr);
@@ -219,7 +268,11 @@ static int childmain(int fd, int argc, char** argv) {
 
 std::vector<std::string> programwords(const std::string& program) {
   std::vector<std::string> words;
+#ifdef _WIN32
+  const std::string emulator;
+#else
   const std::string emulator = TRENDAL_EMULATOR;
+#endif
   for (size_t at = 0; at < emulator.size();) {
     size_t end = emulator.find('|', at);
     if (end == std::string::npos) end = emulator.size();
@@ -240,7 +293,12 @@ std::string programcommand(const std::string& program) {
   return command;
 }
 
+#ifdef _WIN32
+// Under wine, its ntdll has wine_get_version.
+bool emulated() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+#else
 bool emulated() { return std::string(TRENDAL_EMULATOR) != ""; }
+#endif
 
 bool underqemu() {
   const std::string first = programwords("").front();
@@ -253,6 +311,73 @@ void skiprow(const std::string& row, const std::string& why) {
   std::fflush(stdout);
 }
 
+#ifdef _WIN32
+static std::wstring widened(const std::string& text) {
+  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring w(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), w.data(), n);
+  return w;
+}
+
+// One word of a command line as the C library's start-up splits it again.
+static std::wstring quotedword(const std::wstring& word) {
+  if (!word.empty() && word.find_first_of(L" \t\"") == std::wstring::npos) return word;
+  std::wstring q = L"\"";
+  size_t backslashes = 0;
+  for (const wchar_t c : word) {
+    if (c == L'\\') {
+      backslashes++;
+      continue;
+    }
+    q.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    q += c;
+  }
+  q.append(2 * backslashes, L'\\');
+  return q + L"\"";
+}
+
+// An inheritable copy of the file descriptor's handle, for a child's standard stream.
+static HANDLE inheritable(int fd) {
+  HANDLE copy = nullptr;
+  DuplicateHandle(GetCurrentProcess(), reinterpret_cast<HANDLE>(_get_osfhandle(fd)), GetCurrentProcess(), &copy, 0,
+                  TRUE, DUPLICATE_SAME_ACCESS);
+  return copy;
+}
+
+// The child, started from this test binary with its standard streams in the
+// files; its exit code, or -1 when it could not start.
+static int runchild(const std::vector<std::string>& words, int outfd, int errfd, int infd) {
+  std::wstring line;
+  for (const std::string& w : words) line += (line.empty() ? L"" : L" ") + quotedword(widened(w));
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = inheritable(outfd);
+  si.hStdError = inheritable(errfd);
+  si.hStdInput = infd >= 0 ? inheritable(infd) : inheritable(0);
+  PROCESS_INFORMATION pi{};
+  const bool started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+  for (HANDLE h : {si.hStdOutput, si.hStdError, si.hStdInput})
+    if (h != nullptr) CloseHandle(h);
+  if (!started) return -1;
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  return static_cast<int>(code);
+}
+
+static std::string selfpath() {
+  wchar_t path[32768];
+  const DWORD n = GetModuleFileNameW(nullptr, path, 32768);
+  const int size = WideCharToMultiByte(CP_UTF8, 0, path, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
+  std::string self(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, path, static_cast<int>(n), self.data(), size, nullptr, nullptr);
+  return self;
+}
+#else
 // This test binary, to start again as a child: /proc/self/exe, or under an
 // emulator the path it shows there (the emulator's own file is the real one).
 static std::string selfpath() {
@@ -262,6 +387,7 @@ static std::string selfpath() {
   if (n <= 0) std::abort();
   return std::string(path, static_cast<size_t>(n));
 }
+#endif
 
 runresult runprogram(const std::vector<std::string>& args, const std::string& input) {
   std::string outname, errname, inname;
@@ -272,11 +398,23 @@ runresult runprogram(const std::vector<std::string>& args, const std::string& in
     writepath(inname, input);
     lseek(infd, 0, SEEK_SET);
   }
-  int fds[2];
-  if (pipe(fds) != 0) std::abort();
   const std::string self = selfpath();
   std::fflush(stdout);
   std::fflush(stderr);
+#ifdef _WIN32
+  // The child's results come back in a file of the scratch folder.
+  std::string resultname;
+  const int resultfd = scratchfile("run.result", resultname);
+  std::vector<std::string> words = programwords(self);
+  words.insert(words.end(), {"--harness-child", resultname, "trendal", "--headless"});
+  words.insert(words.end(), args.begin(), args.end());
+  const int code = runchild(words, outfd, errfd, infd);
+  const std::string buf = slurp(resultname);
+  if (resultfd >= 0) close(resultfd);
+  unlink(resultname.c_str());
+#else
+  int fds[2];
+  if (pipe(fds) != 0) std::abort();
   pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
@@ -299,6 +437,7 @@ runresult runprogram(const std::vector<std::string>& args, const std::string& in
   close(fds[0]);
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
+#endif
   runresult r;
   size_t pos = 0;
   take(buf, pos, r.status);
@@ -313,7 +452,11 @@ runresult runprogram(const std::vector<std::string>& args, const std::string& in
   take(buf, pos, r.keysleft);
   take(buf, pos, r.writecalls);
   if (pos <= buf.size()) r.pixels.assign(buf.begin() + static_cast<long>(pos), buf.end());
+#ifdef _WIN32
+  if (code != 0) r.status = -1000 - code;  // the child died
+#else
   if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) r.status = -1000 - wstatus;  // the child died
+#endif
   r.out = slurp(outname);
   r.err = slurp(errname);
   close(outfd);
@@ -347,9 +490,18 @@ void startprofile(adapterkind a) {
   setprinterpath("");
 }
 
-// Processes whose parent is `parent`, as /proc lists them.
+// Processes whose parent is `parent`, as /proc lists them (on Windows, as a
+// snapshot of the system's processes does).
 std::vector<pid_t> childrenof(pid_t parent) {
   std::vector<pid_t> kids;
+#ifdef _WIN32
+  HANDLE all = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32W e{};
+  e.dwSize = sizeof e;
+  for (bool more = Process32FirstW(all, &e); more; more = Process32NextW(all, &e))
+    if (static_cast<pid_t>(e.th32ParentProcessID) == parent) kids.push_back(static_cast<pid_t>(e.th32ProcessID));
+  CloseHandle(all);
+#else
   for (const auto& e : std::filesystem::directory_iterator("/proc")) {
     const std::string name = e.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
@@ -364,6 +516,7 @@ std::vector<pid_t> childrenof(pid_t parent) {
     rest >> state >> ppid;
     if (ppid == parent) kids.push_back(static_cast<pid_t>(std::stol(name)));
   }
+#endif
   return kids;
 }
 
@@ -519,7 +672,7 @@ pngpicture readpng(const std::string& path) {
 
 int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "--harness-child") == 0)
-    return childmain(std::atoi(argv[2]), argc - 3, argv + 3);
+    return childmain(argv[2], argc - 3, argv + 3);
   testing::InitGoogleTest(&argc, argv);
   testing::AddGlobalTestEnvironment(new scratchcleanup);
   return RUN_ALL_TESTS();

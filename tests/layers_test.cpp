@@ -70,7 +70,7 @@ std::vector<sourcefile> sources() {
     for (const auto& entry : fs::directory_iterator(fs::path(TRENDAL_SOURCE_DIR) / folder)) {
       const std::string ext = entry.path().extension().string();
       if (ext == ".cpp" || ext == ".hpp")
-        files.push_back({folder, entry.path().filename().string(), slurp(entry.path())});
+        files.push_back({folder, entry.path().filename().string(), slurp(entry.path().string())});
     }
   return files;
 }

@@ -21,7 +21,7 @@ file(CREATE_LINK ${TRENDAL_JSON_DIR}/nlohmann ${CMAKE_BINARY_DIR}/hostinclude/nl
 # host/cli/webmain.cpp.
 trendal_programlayers()
 trendal_hostlayers(EXCLUDE host/cli/main.cpp host/cli/webmain.cpp host/frontend/window.cpp
-  host/frontend/nowindow.cpp host/picture/pngfile.cpp)
+  host/frontend/nowindow.cpp host/picture/pngfile.cpp host/system/windows.cpp host/printer/windows.cpp)
 target_include_directories(trendal_host_system PUBLIC ${CMAKE_SOURCE_DIR}/web/shim ${CMAKE_BINARY_DIR}/hostinclude)
 target_compile_definitions(trendal_host_cli PRIVATE TRENDAL_VERSION="${PROJECT_VERSION}")
 foreach(layer pc display widgets app ${TRENDAL_HOSTLAYERS})

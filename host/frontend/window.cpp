@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,12 +30,18 @@
 
 namespace {
 
-// The shared library of Debian's libsdl2-2.0-0, and the calls of it used here.
+// The shared library of Debian's libsdl2-2.0-0 (on Windows the DLL beside
+// the program), and the calls of it used here.
+#ifdef _WIN32
+const char* const SDLLIBRARY = "SDL2.dll";
+#else
 const char* const SDLLIBRARY = "libSDL2-2.0.so.0";
+#endif
 // clang-format off
 #define SDLCALLS(X) \
   X(CloseAudioDevice) X(CreateRenderer) X(CreateTexture) X(CreateWindow) X(DestroyRenderer) \
-  X(DestroyTexture) X(DestroyWindow) X(GetDisplayUsableBounds) X(GetError) X(GetNumVideoDrivers) \
+  X(DestroyTexture) X(DestroyWindow) X(GetAudioDriver) X(GetDisplayUsableBounds) X(GetError) \
+  X(GetNumAudioDrivers) X(GetNumVideoDrivers) \
   X(GetQueuedAudioSize) X(GetRendererOutputSize) X(GetTicks64) X(GetVideoDriver) X(GetWindowFlags) \
   X(Init) X(InitSubSystem) X(LockTexture) X(OpenAudioDevice) X(PauseAudioDevice) X(PollEvent) \
   X(QueueAudio) X(Quit) X(RenderClear) X(RenderCopy) X(RenderPresent) X(SetHint) \
@@ -65,6 +72,8 @@ bool loadsdl(std::string& error) {
   if (loaded) sdl = found;
   return loaded;
 }
+
+std::string audibledrivers();  // the audio drivers worth trying (below)
 
 constexpr uint32_t AUDIO_RATE = 48000;
 constexpr int16_t TONE_LEVEL = 6000;      // a quarter of full scale or so
@@ -240,6 +249,17 @@ struct windowfrontend : frontend {
   bool openaudio() {
     if (audio != 0) return true;
     if (audiofailed) return false;
+    // A driver the user names in SDL_AUDIODRIVER is taken as it is; else
+    // only those with a sound device to speak to, and none at all (the
+    // speaker silent) when there is none.
+    if (std::getenv("SDL_AUDIODRIVER") == nullptr) {
+      const std::string drivers = audibledrivers();
+      if (drivers.empty()) {
+        audiofailed = true;
+        return false;
+      }
+      sdl.SetHint(SDL_HINT_AUDIODRIVER, drivers.c_str());
+    }
     if (sdl.WasInit(SDL_INIT_AUDIO) == 0 && sdl.InitSubSystem(SDL_INIT_AUDIO) != 0) {
       audiofailed = true;
       return false;
@@ -288,6 +308,50 @@ struct windowfrontend : frontend {
 };
 
 windowfrontend* current = nullptr;
+
+// Whether the folder holds an entry whose name starts with prefix and ends
+// with suffix.
+bool holds(const std::string& folder, const char* prefix, const char* suffix) {
+  std::error_code failed;
+  for (const auto& e : std::filesystem::directory_iterator(folder, failed)) {
+    const std::string name = e.path().filename().string();
+    const size_t p = std::strlen(prefix), q = std::strlen(suffix);
+    if (name.size() >= p + q && name.compare(0, p, prefix) == 0 && name.compare(name.size() - q, q, suffix) == 0)
+      return true;
+  }
+  return false;
+}
+
+// The audio drivers that have a sound device to speak to. Tried without one,
+// ALSA's library prints a page of errors on standard error, and JACK's
+// client its failed connection: the beep is silent then, and says nothing.
+// The sound servers are there when their socket is; ALSA when a playback
+// device is (/dev/snd/pcmC*D*p); OSS when /dev/dsp is. Windows' own
+// drivers (WASAPI, DirectSound, winmm) say nothing either way.
+std::string audibledrivers() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string run = runtime != nullptr ? runtime : "";
+  std::error_code failed;
+  auto there = [&failed](const std::string& path) { return !path.empty() && std::filesystem::exists(path, failed); };
+  std::string list;
+  for (int i = 0; i < sdl.GetNumAudioDrivers(); ++i) {
+    const std::string name = sdl.GetAudioDriver(i);
+    bool audible = false;
+    if (name == "pulseaudio") {
+      audible = std::getenv("PULSE_SERVER") != nullptr || (!run.empty() && there(run + "/pulse/native"));
+    } else if (name == "pipewire") {
+      audible = !run.empty() && there(run + "/pipewire-0");
+    } else if (name == "alsa") {
+      audible = holds("/dev/snd", "pcmC", "p");
+    } else if (name == "dsp") {
+      audible = there("/dev/dsp");
+    } else if (name == "wasapi" || name == "directsound" || name == "winmm") {
+      audible = true;
+    }
+    if (audible) list += (list.empty() ? "" : ",") + name;
+  }
+  return list;
+}
 
 // The video drivers worth trying: SDL would otherwise fall back to an
 // invisible offscreen window when there is no display, and Wayland without

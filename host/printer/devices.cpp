@@ -70,6 +70,8 @@ void installprinter() {
     setprinterdevice(&thecommand);
   } else if (ispagepath(thepath.path)) {
     setprinterdevice(&thepage);
+  } else if (printerdevice* spooler = spoolerfor(thepath.path)) {
+    setprinterdevice(spooler);
   } else {
     setprinterdevice(&thepath);
   }
@@ -83,7 +85,7 @@ int16_t pageprinter::status() {
     complain("printer " + path, "PDF pages need " + why);
     return UNREACHABLE;
   }
-  if (access(folderof(path).c_str(), W_OK | X_OK) == 0) return READY;
+  if (takesnewfiles(folderof(path))) return READY;
   complain("printer " + path, std::strerror(errno));
   return UNREACHABLE;
 }

@@ -1,12 +1,16 @@
 // A file or a device as the printer: opened for appending at every job, as
 // paper takes what is printed on it; a Linux printer device (lp, usblp)
 // reports the status of its port. Files and devices are written blocking.
+// Windows has no /dev: a path there is a file, a port (LPT1) or a shared
+// printer (\\server\printer), written the same way.
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#ifndef _WIN32
 #include <linux/lp.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <climits>
@@ -34,21 +38,18 @@ const struct { int16_t bit; bool set; const char* words; } statuswords[] = {
 };
 // clang-format on
 
-std::string statustext(int16_t status) {
-  std::string text;
-  for (const auto& w : statuswords)
-    if (((status & w.bit) != 0) == w.set) text += std::string(text.empty() ? "" : ", ") + w.words;
-  char hex[16];
-  std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(status & 0xFF));
-  return "not ready (" + text + "; status " + hex + ")";
-}
 
 // A path in /dev is only ever opened, never created: a missing device must
 // not become a regular file that takes the job.
 bool indev(const std::string& path) {
+#ifdef _WIN32
+  (void)path;
+  return false;
+#else
   char real[PATH_MAX];
   if (realpath(folderof(path).c_str(), real) == nullptr) return false;
   return std::strcmp(real, "/dev") == 0 || std::strncmp(real, "/dev/", 5) == 0;
+#endif
 }
 
 int openflags(const std::string& path) {
@@ -65,6 +66,15 @@ std::string devicepath(const std::string& path) {
 
 }  // namespace
 
+std::string statustext(int16_t status) {
+  std::string text;
+  for (const auto& w : statuswords)
+    if (((status & w.bit) != 0) == w.set) text += std::string(text.empty() ? "" : ", ") + w.words;
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(status & 0xFF));
+  return "not ready (" + text + "; status " + hex + ")";
+}
+
 int16_t pathprinter::status() {
   const std::string device = devicepath(path);
   if (device.empty()) {
@@ -79,10 +89,12 @@ int16_t pathprinter::status() {
     return UNREACHABLE;
   }
   int16_t result = READY;
+#ifndef _WIN32
   struct stat s;
   int port = 0;
   if (fstat(fd, &s) == 0 && S_ISCHR(s.st_mode) && ioctl(fd, LPGETSTATUS, &port) == 0)
     result = biosstatus(port, major(s.st_rdev) == USBMAJOR);
+#endif
   ::close(fd);
   if (result != READY) complain("printer " + device, statustext(result));
   return result;

@@ -11,9 +11,14 @@
 // - a path (--printer): a file or device, opened for appending; a Linux
 //   printer device (lp, usblp) reports its real port status. A path in /dev
 //   is never created. With no path, the first of /dev/usb/lp0 and /dev/lp0
-//   that exists.
+//   that exists;
+// - on Windows, a printer of the spooler (--printer NAME where no file NAME
+//   is there, and with no path the default printer), sent the job's bytes
+//   as they stand (the RAW data type).
 // The host chooses the device once, from what it was given, in this order
-// of precedence (sink, command, page or path), and puts it behind the port.
+// of precedence (sink, command, page, spooler or path), and puts it behind
+// the port. Where the system differs, posix.cpp and windows.cpp have its
+// calls (the command's start and end, the wait on a full pipe, the spooler).
 #pragma once
 #include <sys/types.h>
 
@@ -97,6 +102,9 @@ void lostpage(const std::string& path, const std::string& file, const std::strin
 
 // "trendal: WHAT: WHY" on standard error.
 void complain(const std::string& what, const std::string& why);
+// "not ready (busy, off line; status 10)": what a BIOS status byte other than
+// READY says, bit by bit.
+std::string statustext(int16_t status);
 
 // The devices. Files, devices and commands get the bytes of each print line
 // or band in one write: gathered, then written at every keyboard poll (the
@@ -116,6 +124,9 @@ struct streamjob {
 void waitslice(int fd);
 // SIGPIPE ignored from the first job that writes to what can lose its reader.
 void ignorepipe();
+// The spooler's printer that the path names (the default one for no path),
+// or null: always on Linux, and on Windows for the path of a file there.
+printerdevice* spoolerfor(const std::string& path);
 
 struct sinkprinter : printerdevice {
   std::vector<uint8_t>* sink = nullptr;

@@ -4,9 +4,8 @@
 // of the job, so what the printer receives is the same, in few transfers.
 //
 // Write faults never stop a job: results are ignored, and SIGPIPE is
-// ignored once a job writes to anything that can lose its reader.
-#include <poll.h>
-#include <signal.h>
+// ignored once a job writes to anything that can lose its reader. The
+// system waits on a full pipe (waitslice: posix.cpp, windows.cpp).
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,28 +14,9 @@
 
 namespace {
 
-// clang-format off
-const int    WAITSLICE = 50;     // ms a blocked write or a command's end waits between front-end polls
-const size_t FLUSHAT   = 65536;  // bytes gathered at most before they go out anyway
-// clang-format on
+const size_t FLUSHAT = 65536;  // bytes gathered at most before they go out anyway
 
 }  // namespace
-
-void waitslice(int fd) {
-  if (fd >= 0) {
-    pollfd p{fd, POLLOUT, 0};
-    poll(&p, 1, WAITSLICE);
-  } else {
-    poll(nullptr, 0, WAITSLICE);
-  }
-  if (frontend* f = currentfrontend()) f->pollkeys();
-}
-
-void ignorepipe() {
-  static bool done = false;
-  if (!done) signal(SIGPIPE, SIG_IGN);
-  done = true;
-}
 
 void streamjob::put(uint8_t byte) {
   if (fd < 0) return;

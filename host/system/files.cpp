@@ -1,4 +1,5 @@
-// Files of today's machine: first free names, whole writes, folders.
+// Files of today's machine: first free names, whole writes (the same on
+// Linux and Windows).
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,9 +30,4 @@ bool writeall(int fd, const void* data, size_t size) {
     done += static_cast<size_t>(n);
   }
   return true;
-}
-
-std::string folderof(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }

@@ -1,10 +1,10 @@
 // Today's operating system as the rest of the host uses it: shared libraries
 // opened when the work first needs them, files that take the first free
 // name of a series, whole writes, the folder of a path. Nothing here knows
-// of the PC or the program.
+// of the PC or the program. The calls that differ between Linux and Windows
+// have each an implementation in posix.cpp and in windows.cpp; the build
+// takes one of the two.
 #pragma once
-#include <dlfcn.h>
-
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -16,19 +16,22 @@
 // calls it makes (an X-macro of names) in a table of pointers typed from the
 // library's own header, and looks them up here.
 //
+// The library of that name (dlopen, LoadLibrary), or null with why; the
+// address of one of its calls, or null; the library closed again.
+void* openlibrary(const char* library, std::string& why);
+void* findcall(void* library, const char* name);
+void closelibrary(void* library);
+
 // Opens the library and hands it to lookup, which fills its table and
 // returns the name of the first call it did not find, or null. The library
 // stays open only when every call was found; else false, with why.
 template <class Lookup>
 bool loadcalls(const char* library, Lookup lookup, std::string& why) {
-  void* lib = dlopen(library, RTLD_NOW | RTLD_LOCAL);
-  if (lib == nullptr) {
-    why = dlerror();
-    return false;
-  }
+  void* lib = openlibrary(library, why);
+  if (lib == nullptr) return false;
   if (const char* missing = lookup(lib)) {
     why = std::string(library) + " has no " + missing;
-    dlclose(lib);
+    closelibrary(lib);
     return false;
   }
   return true;
@@ -36,8 +39,8 @@ bool loadcalls(const char* library, Lookup lookup, std::string& why) {
 
 // One step of a lookup: the call prefix##name of the library into
 // table.name, or the lookup returns its name.
-#define LOOKUPCALL(lib, table, prefix, name)                                                          \
-  if (((table).name = reinterpret_cast<decltype((table).name)>(dlsym(lib, prefix #name))) == nullptr) \
+#define LOOKUPCALL(lib, table, prefix, name)                                                             \
+  if (((table).name = reinterpret_cast<decltype((table).name)>(findcall(lib, prefix #name))) == nullptr) \
     return prefix #name;
 
 // ---------------------------------------------------------------- files
@@ -57,5 +60,8 @@ bool takefreename(const std::function<std::string(int)>& name, const std::functi
 bool writeall(int fd, const void* data, size_t size);
 inline bool writeall(int fd, const std::string& text) { return writeall(fd, text.data(), text.size()); }
 
-// The folder of a path: "." for a bare name, "/" for a name at the root.
+// The folder of a path: "." for a bare name, "/" for a name at the root
+// (on Windows a backslash and a drive's colon end a folder too).
 std::string folderof(const std::string& path);
+// Whether a new file can be made in the folder (it is one, and may be written).
+bool takesnewfiles(const std::string& folder);

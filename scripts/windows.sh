@@ -1,0 +1,200 @@
+#!/usr/bin/env bash
+# Builds TRENDAL for Windows (x86-64) with Debian's MinGW-w64, tests it under
+# wine and packs build-win/trendal-VERSION-windows-x86_64.zip.
+#   scripts/windows.sh
+# 1. Sources: SDL2, libpng and zlib for Windows are built here from Debian's
+#    own source packages (libsdl2, libpng1.6, zlib), fetched by apt-get source
+#    with a private apt state (build-win/apt) whose lists are this machine's
+#    suites as deb-src lines: the machine's own apt set-up stays as it is.
+#    GoogleTest comes from the sources Debian's libgtest-dev installs, CLI11
+#    and nlohmann-json are header only. All of it goes to build-win/deps.
+# 2. The program, its fit checker and its test suite (build-win/build,
+#    cmake/mingw.cmake): trendal.exe with the window (SDL2.dll, loaded when a
+#    window opens), without PDF pages (no cairo for Windows here).
+# 3. Under wine (its own prefix, build-win/wine): the suite's tests that can
+#    run on Windows, the tests left out named with the reason; the comparison
+#    with this machine's x87 build (scripts/compare-builds.sh); --edit of an
+#    existing file twice; a Polish file name; the window under Xvfb with a
+#    few real keys, its screenshot kept in build-win/window.png.
+# 4. The zip: trendal.exe, SDL2.dll, the help file, LICENSE with the fonts'
+#    terms, README.txt.
+# A table of the times ends the output.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+cd "$(trendal_root)"
+started=$(date +%s)
+trendal_setup --test
+trendal_setup --windows
+top="$PWD/build-win"
+mkdir -p "$top"
+version="$(sed -n 's/^project(trendal VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)"
+triplet=x86_64-w64-mingw32
+deps="$top/deps"
+times=()
+step() { times+=("$1 $(( $(date +%s) - $2 )) s"); }
+
+# ---------------------------------------------------------------- 1. sources
+t=$(date +%s)
+# The suites this machine's apt reads, as source lines (one-line and deb822 files).
+apt="$top/apt"
+mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/parts" "$top/src"
+: >"$apt/status"
+: >"$apt/parts/sources.list"
+: >"$apt/parts/deb.sources"
+for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+  [ -f "$f" ] && sed -n 's/^deb \(.*\)$/deb-src \1/p' "$f" >>"$apt/parts/sources.list"
+done
+for f in /etc/apt/sources.list.d/*.sources; do
+  [ -f "$f" ] && { sed 's/^Types:.*$/Types: deb-src/' "$f"; echo; } >>"$apt/parts/deb.sources"
+done
+aptopts=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt/parts" -o Dir::State::Lists="$apt/lists"
+         -o Dir::State::status="$apt/status" -o Dir::Cache="$apt/cache" -o APT::Sandbox::User=root -o Acquire::Retries=3)
+apt-get "${aptopts[@]}" update -qq
+# source PACKAGE: its newest version that can be fetched (a suite may list a
+# version whose files its mirror does not have), unpacked in build-win/src.
+source() {
+  local package="$1" v
+  for v in $(apt-cache "${aptopts[@]}" showsrc "$package" | sed -n 's/^Version: //p' | sort -urV); do
+    if ls -d "$top/src/$package-"*/ >/dev/null 2>&1; then return 0; fi
+    (cd "$top/src" && apt-get "${aptopts[@]}" source -qq "$package=$v" >/dev/null 2>&1) && return 0
+  done
+  ls -d "$top/src/$package-"*/ >/dev/null 2>&1 || { echo "windows: no source of $package could be fetched" >&2; exit 1; }
+}
+source libsdl2
+source libpng1.6
+source zlib
+srcdir() { ls -d "$top/src/$1-"*/ | head -1; }
+step "sources" "$t"
+
+# ---------------------------------------------------------------- libraries
+t=$(date +%s)
+# Each library with CMake and the toolchain file of the program, static
+# except SDL2 (its DLL travels beside the program, which loads it when a
+# window opens).
+library() {
+  local name="$1" source="$2"
+  shift 2
+  cmake -S "$source" -B "$top/deps-build/$name" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw.cmake" -DTRENDAL_DEPS="$deps" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps" "$@" >"$top/deps-build/$name.log" 2>&1 &&
+    cmake --build "$top/deps-build/$name" -j"$jobs" >>"$top/deps-build/$name.log" 2>&1 &&
+    cmake --install "$top/deps-build/$name" >>"$top/deps-build/$name.log" 2>&1 ||
+    { tail -30 "$top/deps-build/$name.log" >&2; echo "windows: $name did not build (build-win/deps-build/$name.log)" >&2; exit 1; }
+}
+if [ ! -f "$deps/done" ]; then
+  rm -rf "$deps" "$top/deps-build"
+  mkdir -p "$deps/include" "$deps/share/cmake" "$top/deps-build"
+  # zlib: its static library alone (the DLL's resource file is not in
+  # Debian's source), as pkg-config's zlib.pc names it (-lz).
+  zsrc="$(srcdir zlib)" zbuild="$top/deps-build/zlib"
+  { cmake -S "$zsrc" -B "$zbuild" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw.cmake" -DTRENDAL_DEPS="$deps" \
+      -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps" && cmake --build "$zbuild" --target zlibstatic -j"$jobs"; } \
+    >"$zbuild.log" 2>&1 || { tail -30 "$zbuild.log" >&2; echo "windows: zlib did not build" >&2; exit 1; }
+  mkdir -p "$deps/lib/pkgconfig"
+  cp "$zsrc/zlib.h" "$zbuild/zconf.h" "$deps/include/"
+  cp "$zbuild/libzlibstatic.a" "$deps/lib/libz.a"
+  cp "$zbuild/zlib.pc" "$deps/lib/pkgconfig/"
+  library libpng "$(srcdir libpng1.6)" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+    -DZLIB_ROOT="$deps" -DZLIB_LIBRARY="$deps/lib/libz.a" -DZLIB_INCLUDE_DIR="$deps/include"
+  library sdl2 "$(srcdir libsdl2)" -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF
+  library googletest /usr/src/googletest -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=OFF
+  # The header-only libraries, as Debian installs them (their CMake files find
+  # their headers beside themselves).
+  cp -r /usr/include/CLI /usr/include/nlohmann "$deps/include/"
+  cp -r /usr/share/cmake/CLI11 /usr/share/cmake/nlohmann_json "$deps/share/cmake/"
+  touch "$deps/done"
+fi
+step "libraries (zlib, libpng, SDL2, GoogleTest)" "$t"
+
+# ---------------------------------------------------------------- 2. the program
+t=$(date +%s)
+trendal_build build
+build="$top/build"
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw.cmake" -DTRENDAL_DEPS="$deps" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$top/configure.log" || { cat "$top/configure.log" >&2; exit 1; }
+grep -E "^-- (extended precision|window)" "$top/configure.log"
+cmake --build "$build" -j"$jobs"
+cp "$deps/bin/SDL2.dll" "$build/"
+step "build" "$t"
+
+# ---------------------------------------------------------------- 3. under wine
+t=$(date +%s)
+export WINEPREFIX="$top/wine" WINEDEBUG=-all WINEARCH=win64
+# No Mono or Gecko (they would be downloaded): nothing here needs them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY
+wine wineboot --init >/dev/null 2>&1 || true
+# One wine server for every run of this step (each run then starts at once);
+# it ends with the step.
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+wine "$build/trendal.exe" --version
+# The suite: the tests of this build, each with its reason where it is skipped.
+mkdir -p "$top/tmp"
+(cd "$build" && TEST_TMPDIR="$top/tmp" ctest --output-on-failure --no-tests=error -j"$jobs") >"$top/tests.log" 2>&1 ||
+  { grep -E "Failed|\*\*\*" "$top/tests.log" | head -40 >&2; tail -20 "$top/tests.log"; exit 1; }
+grep -E "tests passed|tests failed out of" "$top/tests.log"
+sed -n 's/^-- \(not built on Windows: .*\)/\1/p' "$top/configure.log"
+last="$build/Testing/Temporary/LastTest.log"
+awk '/^\[  SKIPPED \] [A-Za-z]+[.\/]/ { print "skipped " $4 ": " why } { why = $0 }
+     /^\[ SKIPPED ROW \] / { sub(/^\[ SKIPPED ROW \] /, ""); print "skipped row " $0 }' "$last" | sort -u
+step "tests under wine" "$t"
+
+t=$(date +%s)
+bash scripts/compare-builds.sh --emulator wine build "$build" 3000
+step "comparison with the x87 build" "$t"
+
+t=$(date +%s)
+work="$top/checks"
+rm -rf "$work"
+mkdir -p "$work"
+fail() { echo "windows: FAIL: $*" >&2; exit 1; }
+# --edit of an existing file twice: each run keeps the series and the one
+# before it as FILE~, however many runs there were.
+printf '1 2\n3 4\n5 5\n' >"$work/edited.txt"
+for k in 1 2; do
+  (cd "$work" && wine "$build/trendal.exe" --headless --edit edited.txt --keys "l Tab Tab Tab Tab Tab Tab 9 Esc") ||
+    fail "--edit run $k"
+done
+[ -f "$work/edited.txt~" ] || fail "--edit kept no edited.txt~"
+grep -q "^9 " "$work/edited.txt" || fail "--edit did not keep the typed value: $(cat "$work/edited.txt")"
+echo "windows: --edit twice: edited.txt $(tr '\n' ' ' <"$work/edited.txt"), edited.txt~ $(tr '\n' ' ' <"$work/edited.txt~")"
+# A Polish file name: read by --fit and --series, written by --save and --screenshot.
+cp tests/data/sample.txt "$work/pomiary-łódź.txt"
+(cd "$work" && wine "$build/trendal.exe" --fit pomiary-łódź.txt) >"$work/polish.fit" || fail "--fit of a Polish name"
+build/trendal --fit "$work/pomiary-łódź.txt" | cmp -s - "$work/polish.fit" || fail "--fit of a Polish name differs"
+(cd "$work" && wine "$build/trendal.exe" --headless --series pomiary-łódź.txt --save zapis-żółw.txt \
+  --screenshot ekran-ćma.png --keys "e o") || fail "a run with Polish names"
+cmp -s "$work/zapis-żółw.txt" <(build/trendal --headless --series "$work/pomiary-łódź.txt" --save /dev/stdout) ||
+  fail "the series saved under a Polish name"
+[ -s "$work/ekran-ćma.png" ] || fail "no screenshot under a Polish name"
+echo "windows: Polish names: --fit pomiary-łódź.txt as on Linux; --save zapis-żółw.txt, --screenshot ekran-ćma.png written"
+step "--edit twice, Polish names" "$t"
+
+# The window under a private X server: a fitting run typed with real keys,
+# the window's screen taken with Ctrl-F5 as a user would.
+t=$(date +%s)
+bash scripts/windows-window.sh "$build" "$work" "$top/window.png"
+step "the window under Xvfb" "$t"
+
+# ---------------------------------------------------------------- 4. the zip
+t=$(date +%s)
+zipdir="$top/trendal-$version-windows-x86_64"
+rm -rf "$zipdir" "$zipdir.zip"
+mkdir -p "$zipdir"
+cp "$build/trendal.exe" "$build/SDL2.dll" share/trendal.hlp "$zipdir/"
+{
+  cat LICENSE
+  printf '\n\n----------------------------------------------------------------------\n'
+  printf 'The fonts compiled into trendal.exe, and SDL2.dll, libpng and zlib within it:\n\n'
+  cat debian/copyright
+  printf '\nSDL2.dll is built from SDL %s (zlib licence); libpng and zlib are\nlinked into trendal.exe (libpng licence, zlib licence).\n' \
+    "$(sed -n 's/^Version: \([0-9.]*\).*/\1/p' "$(srcdir libsdl2)"/debian/control 2>/dev/null | head -1)"
+} >"$zipdir/LICENSE.txt"
+sed "s/@VERSION@/$version/" share/windows/README.txt >"$zipdir/README.txt"
+(cd "$top" && cmake -E tar cf "$(basename "$zipdir").zip" --format=zip "$(basename "$zipdir")")
+echo "windows: $zipdir.zip:"
+(cd "$top" && unzip -l "$(basename "$zipdir").zip" 2>/dev/null || cmake -E tar tvf "$(basename "$zipdir").zip")
+step "the zip" "$t"
+
+printf 'windows: %s\n' "${times[@]}"
+echo "windows: all in $(( $(date +%s) - started )) s"
