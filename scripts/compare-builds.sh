@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Compares another build with the x87 build of this machine: the --fit
 # texts and exchange counts of COUNT random series (tools/fitcheck.cpp), the
-# --fit and --fit --json output of the program for each fixture, and the
-# screens and printer bytes of fitting runs on the VGA, EGA and Hercules
-# adapters in both print formats. Any difference fails.
+# --fit, --fit --json and --fit --csv output of the program for each
+# fixture, and the screens and printer bytes of fitting runs on the VGA, EGA
+# and Hercules adapters in both print formats. Any difference fails.
 #   scripts/compare-builds.sh [--emulator "COMMAND ARGS"] [X87_BUILD [OTHER_BUILD [COUNT]]]
 # The defaults are build, build-soft (the software extended build) and 3000.
 # With --emulator every program of OTHER_BUILD runs under that command: a
 # cross build for another processor under qemu-user (scripts/cross-test.sh),
-# e.g. --emulator "qemu-aarch64 -L /usr/aarch64-linux-gnu".
+# e.g. --emulator "qemu-aarch64 -L /usr/aarch64-linux-gnu", or a Windows
+# build (trendal.exe) under wine (scripts/windows.sh): --emulator wine.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 cd "$(trendal_root)"
@@ -18,23 +19,34 @@ if [ "${1:-}" = "--emulator" ]; then
   shift 2
 fi
 x87="${1:-build}" other="${2:-build-soft}" count="${3:-3000}"
+# A Windows build's programs end in .exe.
+exe=""
+[ -f "$other/trendal.exe" ] && exe=.exe
 for b in "$x87" "$other"; do
-  [ -x "$b/trendal" ] && [ -x "$b/trendal_fitcheck" ] || { echo "compare-builds: $b/trendal or $b/trendal_fitcheck missing" >&2; exit 2; }
+  suffix=""; [ "$b" = "$other" ] && suffix="$exe"
+  [ -x "$b/trendal$suffix" ] && [ -x "$b/trendal_fitcheck$suffix" ] ||
+    { echo "compare-builds: $b/trendal$suffix or $b/trendal_fitcheck$suffix missing" >&2; exit 2; }
 done
 x87="$(cd "$x87" && pwd)" other="$(cd "$other" && pwd)"
 [ "$x87" != "$other" ] || { echo "compare-builds: $x87 would be compared with itself" >&2; exit 2; }
 # Runs a program of the other build (under the emulator, if one is given).
 runother() { "${emulator[@]}" "$@"; }
 grep -qx "extended precision: x87" <("$x87/trendal" --version) || { echo "compare-builds: $x87 is not the x87 build" >&2; exit 1; }
-# The processor each build is for; on this one's the other must be the
-# software build, or the same build would be compared with itself.
-machine() { readelf -h "$1" | sed -n 's/^ *Machine: *//p'; }
-otherkind="$(runother "$other/trendal" --version | sed -n 's/^extended precision: //p')"
-if [ "$(machine "$other/trendal")" = "$(machine "$x87/trendal")" ] && [ "$otherkind" != software ]; then
+# The system and processor each build is for; on this one's the other must
+# be the software build, or the same build would be compared with itself.
+machine() {
+  if [ "$(head -c 2 "$1")" = MZ ]; then
+    echo "Windows, $(objdump -f "$1" | sed -n 's/^architecture: *\([^,]*\).*/\1/p')"
+  else
+    readelf -h "$1" | sed -n 's/^ *Machine: *//p'
+  fi
+}
+otherkind="$(runother "$other/trendal$exe" --version | tr -d '\r' | sed -n 's/^extended precision: //p')"
+if [ "$(machine "$other/trendal$exe")" = "$(machine "$x87/trendal")" ] && [ "$otherkind" != software ]; then
   echo "compare-builds: $other is not the software build" >&2
   exit 1
 fi
-echo "compare-builds: $other ($(machine "$other/trendal"), extended precision: $otherkind${emulator:+, run by ${emulator[*]}})" \
+echo "compare-builds: $other ($(machine "$other/trendal$exe"), extended precision: $otherkind${emulator:+, run by ${emulator[*]}})" \
   "against $x87 ($(machine "$x87/trendal"), x87)"
 
 work="$(mktemp -d)"
@@ -44,7 +56,7 @@ lines=0
 
 # 1. Many random series through the --fit path, in one process per build.
 "$x87/trendal_fitcheck" "$count" "$work/x87" >"$work/x87/fits.txt" 2>"$work/x87/fits.log"
-runother "$other/trendal_fitcheck" "$count" "$work/other" >"$work/other/fits.txt" 2>/dev/null
+runother "$other/trendal_fitcheck$exe" "$count" "$work/other" >"$work/other/fits.txt" 2>/dev/null
 if ! cmp -s "$work/x87/fits.txt" "$work/other/fits.txt"; then
   echo "compare-builds: the fit texts differ:" >&2
   diff "$work/x87/fits.txt" "$work/other/fits.txt" | head -20 >&2
@@ -73,11 +85,12 @@ fixtures+=(toprange twoabscissae nearlyequal random)
 
 runs=0
 for f in "${fixtures[@]}"; do
-  for json in "" --json; do
-    "$x87/trendal" --fit "$work/$f.txt" $json >"$work/x87/$f.fit$json"
-    runother "$other/trendal" --fit "$work/$f.txt" $json >"$work/other/$f.fit$json"
-    cmp -s "$work/x87/$f.fit$json" "$work/other/$f.fit$json" || { echo "compare-builds: --fit $f $json differs" >&2; exit 1; }
-    lines=$((lines + $(wc -l <"$work/x87/$f.fit$json")))
+  for format in "" --json --csv; do
+    # (the file name is given relative, so that both builds print it alike)
+    (cd "$work" && "$x87/trendal" --fit "$f.txt" $format) >"$work/x87/$f.fit$format"
+    (cd "$work" && runother "$other/trendal$exe" --fit "$f.txt" $format) >"$work/other/$f.fit$format"
+    cmp -s "$work/x87/$f.fit$format" "$work/other/$f.fit$format" || { echo "compare-builds: --fit $f $format differs" >&2; exit 1; }
+    lines=$((lines + $(wc -l <"$work/x87/$f.fit$format")))
   done
   for adapter in vga ega herc; do
     for format in 1 2; do
@@ -85,7 +98,7 @@ for f in "${fixtures[@]}"; do
       args=(--headless --adapter "$adapter" --series "$work/$f.txt" --keys "e o Esc p $format"
             --screenshot "$f-$adapter-$format.png" --printer "$f-$adapter-$format.prn")
       (cd "$work/x87" && "$x87/trendal" "${args[@]}")
-      (cd "$work/other" && runother "$other/trendal" "${args[@]}")
+      (cd "$work/other" && runother "$other/trendal$exe" "${args[@]}")
       for ext in png prn; do
         cmp -s "$work/x87/$f-$adapter-$format.$ext" "$work/other/$f-$adapter-$format.$ext" ||
           { echo "compare-builds: $f on $adapter, format $format: the .$ext files differ" >&2; exit 1; }
@@ -94,5 +107,5 @@ for f in "${fixtures[@]}"; do
     done
   done
 done
-echo "compare-builds: ${#fixtures[@]} series: --fit and --fit --json output identical; $runs fitting runs with a hardcopy (3 adapters, 2 formats): screens and printer bytes identical"
+echo "compare-builds: ${#fixtures[@]} series: --fit, --fit --json and --fit --csv output identical; $runs fitting runs with a hardcopy (3 adapters, 2 formats): screens and printer bytes identical"
 echo "compare-builds: $lines lines and $((2 * runs)) files compared, all identical"

@@ -58,7 +58,7 @@ fi
 # --windows: the cross compiler for Windows, wine to run what it makes (the
 # 64-bit wine alone: nothing here is 32-bit), dpkg-dev for apt-get source.
 if [ "${1:-}" = "--windows" ]; then
-  packages+=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev xvfb xdotool)
+  packages+=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev xvfb xdotool x11-apps netpbm)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -171,9 +171,42 @@ echo "windows: Polish names: --fit pomiary-łódź.txt as on Linux; --save zapis
 step "--edit twice, Polish names" "$t"
 
 # The window under a private X server: a fitting run typed with real keys,
-# the window's screen taken with Ctrl-F5 as a user would.
+# the program's screen taken with Ctrl-F5 as a user would, and compared with
+# what the Linux build draws headless from the same keys; a picture of the
+# whole X screen (the window as wine frames it) kept in build-win/window.png.
 t=$(date +%s)
-bash scripts/windows-window.sh "$build" "$work" "$top/window.png"
+win="$work/window"
+mkdir -p "$win"
+exec {xfd}<> <(:)
+Xvfb -displayfd "$xfd" -screen 0 1024x768x24 -nolisten tcp >"$win/xvfb.log" 2>&1 &
+xvfb=$!
+read -r -t 20 -u "$xfd" xdisplay || fail "Xvfb did not start"
+export DISPLAY=":$xdisplay"
+(cd "$win" && exec wine "$build/trendal.exe" >"$win/window.out" 2>"$win/window.err") &
+window=$!
+wid="$(timeout 60 xdotool search --sync --onlyvisible --name '^TRENDAL$' | head -1)" ||
+  { kill "$xvfb"; fail "no window titled TRENDAL: $(cat "$win/window.err")"; }
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+# Three points typed into the series menu of the Edit menu, the fits drawn
+# (o), the menu closed, then Ctrl-F5.
+keys=(e s l 3 Tab 1 Tab 2 Tab 3 Tab 4 Tab 5 Tab 5 Tab Escape Escape o Escape)
+xdotool key --window "$wid" --delay 80 "${keys[@]}"
+xdotool key --window "$wid" ctrl+F5
+for _ in $(seq 100); do [ -f "$win/trendal-0001.png" ] && break; sleep 0.2; done
+sleep 1
+xwd -root -display "$DISPLAY" -silent | xwdtopnm 2>/dev/null | pnmtopng >"$top/window.png"
+xdotool key --window "$wid" --delay 80 Escape t
+for _ in $(seq 50); do kill -0 "$window" 2>/dev/null || break; sleep 0.2; done
+kill "$window" 2>/dev/null && fail "the window did not end with Esc t"
+wait "$window" || fail "the window's run: $(cat "$win/window.err")"
+kill "$xvfb"
+unset DISPLAY
+[ -f "$win/trendal-0001.png" ] || fail "Ctrl-F5 took no screenshot: $(cat "$win/window.err")"
+build/trendal --headless --keys "e s l 3 Tab 1 Tab 2 Tab 3 Tab 4 Tab 5 Tab 5 Tab Esc Esc o Esc" --screenshot "$win/linux.png"
+cmp -s "$win/trendal-0001.png" "$win/linux.png" || fail "the window's screen differs from the Linux build's"
+[ -s "$win/window.err" ] && fail "the window said on standard error: $(cat "$win/window.err")"
+echo "windows: the window under Xvfb took ${#keys[@]} real keys and Ctrl-F5: its screen is the Linux build's, byte for byte;" \
+  "nothing on standard error; the X screen in build-win/window.png"
 step "the window under Xvfb" "$t"
 
 # ---------------------------------------------------------------- 4. the zip
@@ -181,14 +214,16 @@ t=$(date +%s)
 zipdir="$top/trendal-$version-windows-x86_64"
 rm -rf "$zipdir" "$zipdir.zip"
 mkdir -p "$zipdir"
-cp "$build/trendal.exe" "$build/SDL2.dll" share/trendal.hlp "$zipdir/"
+cp "$build/SDL2.dll" share/trendal.hlp "$zipdir/"
+${triplet}-strip -o "$zipdir/trendal.exe" "$build/trendal.exe"
 {
   cat LICENSE
   printf '\n\n----------------------------------------------------------------------\n'
   printf 'The fonts compiled into trendal.exe, and SDL2.dll, libpng and zlib within it:\n\n'
   cat debian/copyright
-  printf '\nSDL2.dll is built from SDL %s (zlib licence); libpng and zlib are\nlinked into trendal.exe (libpng licence, zlib licence).\n' \
-    "$(sed -n 's/^Version: \([0-9.]*\).*/\1/p' "$(srcdir libsdl2)"/debian/control 2>/dev/null | head -1)"
+  printf '\nSDL2.dll is built from SDL %s (zlib licence); libpng %s and zlib %s are\nlinked into trendal.exe (libpng licence, zlib licence).\n' \
+    "$(cd "$(srcdir libsdl2)" && dpkg-parsechangelog -S Version)" "$(cd "$(srcdir libpng1.6)" && dpkg-parsechangelog -S Version)" \
+    "$(cd "$(srcdir zlib)" && dpkg-parsechangelog -S Version)"
 } >"$zipdir/LICENSE.txt"
 sed "s/@VERSION@/$version/" share/windows/README.txt >"$zipdir/README.txt"
 (cd "$top" && cmake -E tar cf "$(basename "$zipdir").zip" --format=zip "$(basename "$zipdir")")

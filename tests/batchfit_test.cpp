@@ -333,6 +333,10 @@ TEST(FitCommand, ManySeriesInOneRun) {
 // --csv read back by Python's csv module: a header row, a row per fit with
 // the very numbers of --json, and a row per refusal.
 TEST(FitCsv, RowsReadBackAsTheJsonNumbers) {
+#ifdef _WIN32
+  GTEST_SKIP() << "reads --csv back with python3, which Windows has not, and its file name has quotes, which Windows "
+                  "names cannot (scripts/compare-builds.sh compares the Windows --csv with Linux's)";
+#endif
   const std::string a = writefile("a.txt", samplefile);
   const std::string bad = writefile("bad, \"quoted\".txt", "0 2\n1 12\n");
   const std::string input = writefile("input.txt", "9.997 0.2\n9.92 7.2\n9.935 0.2\n\n1 0\n2 0\n");

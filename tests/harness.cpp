@@ -75,7 +75,14 @@ char* mkdtemp(char* name) {
   }
   return nullptr;
 }
-int mkostemp(char* name, int) { return mkstemp(name); }
+// MinGW's mkstemp keeps the file to itself (no other open, not even the
+// child's): the name it made is opened again as any file is.
+int mkostemp(char* name, int) {
+  const int fd = mkstemp(name);
+  if (fd < 0) return fd;
+  close(fd);
+  return _open(name, _O_RDWR | _O_BINARY | _O_NOINHERIT);
+}
 int mkdir(const char* path, int) { return _mkdir(path); }
 #endif
 
@@ -176,9 +183,12 @@ outcome runtrendal(const std::string& arguments, const std::string& environment)
 
 outcome runshell(const std::string& command) {
   std::string out, err;
-  const int outfd = scratchfile("shell.out", out), errfd = scratchfile("shell.err", err);
+  int outfd = scratchfile("shell.out", out), errfd = scratchfile("shell.err", err);
   std::string line = command + " >'" + out + "' 2>'" + err + "'";
 #ifdef _WIN32
+  // cmd.exe opens its redirections for itself alone: the files are let go.
+  for (int* fd : {&outfd, &errfd})
+    if (*fd >= 0) close(*fd), *fd = -1;
   // cmd.exe quotes with double quotes, and takes the outer pair off a
   // command line that starts with one.
   std::replace(line.begin(), line.end(), '\'', '"');

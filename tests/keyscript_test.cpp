@@ -229,6 +229,12 @@ TEST(KeyFile, RefusalsNameTheFileLineAndToken) {
   const std::string bad = writefile("bad.keys", "e s # series\r\nd\r\nEscpe o\r\n");
   const std::string binary = writefile("binary.keys", std::string("e\n\x1b[2J\xff\n", 8));
   const std::string missing = scratch("missing.keys"), folder = scratchdir();
+  // Windows opens no folder as a file, and says so in its own words.
+#ifdef _WIN32
+  const std::string folderwhy = "Permission denied";
+#else
+  const std::string folderwhy = "Is a directory";
+#endif
   struct row {
     const char* name;
     std::vector<std::string> args;
@@ -250,7 +256,7 @@ TEST(KeyFile, RefusalsNameTheFileLineAndToken) {
        {"--keys-file", missing},
        "",
        {"trendal: cannot read the key file " + missing + ": No such file or directory\n"}},
-      {"a folder", {"--keys-file", folder}, "", {"trendal: cannot read the key file " + folder + ": Is a directory\n"}},
+      {"a folder", {"--keys-file", folder}, "", {"trendal: cannot read the key file " + folder + ": " + folderwhy + "\n"}},
       {"standard input twice",
        {"--keys-file", "-", "--series", "-"},
        "1 2\n",

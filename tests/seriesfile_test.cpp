@@ -136,11 +136,17 @@ TEST(SeriesFile, MissingFileIsRefused) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(loadseriesfile(scratch("no_such_file")), 2);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot open"), std::string::npos);
-  // A name is escaped as the file's bytes are.
+  // A name is escaped as the file's bytes are. (Windows names hold no
+  // control character: there the name is not even looked for.)
+#ifdef _WIN32
+  const std::string why = "Invalid argument";
+#else
+  const std::string why = "No such file or directory";
+#endif
   testing::internal::CaptureStderr();
   EXPECT_EQ(loadseriesfile(scratch("no\x1B[2J\xFF")), 2);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "trendal: " + scratch("no") + "\\x1B[2J\\xFF: cannot open: No such file or directory\n");
+            "trendal: " + scratch("no") + "\\x1B[2J\\xFF: cannot open: " + why + "\n");
 }
 
 // Every way of ending a line, a leading byte order mark, a lone comma
