@@ -41,8 +41,9 @@ trap 'rm -rf "$tmp"' EXIT
 [ "$(dpkg-deb -f "$deb" Package)" = trendal ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "architecture"
-depends="$(dpkg-deb -f "$deb" Depends)"
+depends="$(dpkg-deb -f "$deb" Depends)" recommends="$(dpkg-deb -f "$deb" Recommends)"
 echo "Depends: $depends"
+echo "Recommends: $recommends"
 case "$depends" in *-dev*) fail "a -dev package among the dependencies" ;; esac
 root="$tmp/root"
 dpkg-deb -x "$deb" "$root"
@@ -61,13 +62,14 @@ else
   ok "source package: 3.0 (native), $(wc -l <"$tmp/source.txt") files, no build folder"
 fi
 bin="$root/usr/bin/trendal"
-# The package that owns the library file PATH must be among the dependencies.
-dependedon() {  # LIBRARY PATH [HOW]
-  local owner
+# The package that owns the library file PATH must be among the dependencies
+# (or the recommended packages, for what the program does without).
+dependedon() {  # LIBRARY PATH [HOW [FIELD]]
+  local owner field="${4:-$depends}"
   owner="$(dpkg -S "$(realpath "$2")" 2>/dev/null || dpkg -S "$2")"
   owner="${owner%%:*}"
-  [[ ", $depends," == *", $owner "* || ", $depends," == *", $owner,"* ]] ||
-    fail "$1${3:-} comes from $owner, which the package does not depend on"
+  [[ ", $field," == *", $owner "* || ", $field," == *", $owner,"* ]] ||
+    fail "$1${3:-} comes from $owner, which the package does not ${4:+recommend}${4:-depend on}"
 }
 for lib in $(objdump -p "$bin" | awk '$1 == "NEEDED" { print $2 }'); do
   path="$(ldd "$bin" | awk -v l="$lib" '$1 == l { print $3 }')"
@@ -77,12 +79,16 @@ done
 # The libraries the program loads by name when it needs them (the window's
 # SDL2, the PDF pages' cairo; debian/control names their packages, which
 # dpkg-shlibdeps cannot see): each still named in the program, and the
-# package it comes from among the dependencies.
+# package it comes from among the dependencies (cairo's recommended).
 for lib in libSDL2-2.0.so.0 libcairo.so.2; do
   grep -qaF "$lib" "$bin" || fail "the program no longer loads $lib: update this list and debian/control"
   path="$(ldconfig -p | awk -v l="$lib" '$1 == l { print $NF; exit }')"
   [ -n "$path" ] || fail "$lib not found"
-  dependedon "$lib" "$path" " (loaded when needed)"
+  if [ "$lib" = libcairo.so.2 ]; then
+    dependedon "$lib" "$path" " (loaded when needed)" "$recommends"
+  else
+    dependedon "$lib" "$path" " (loaded when needed)"
+  fi
 done
 ok "dependencies: run-time libraries only, one for each library linked or loaded when needed"
 

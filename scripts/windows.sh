@@ -122,11 +122,11 @@ export WINEPREFIX="$top/wine" WINEDEBUG=-all WINEARCH=win64
 # No Mono or Gecko (they would be downloaded): nothing here needs them.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY
-wine wineboot --init >/dev/null 2>&1 || true
-# One wine server for every run of this step (each run then starts at once);
-# it ends with the step.
-wineserver -p
+# One wine server for every run of this step (each run then starts at once;
+# one already there for the prefix is taken); it ends with the script.
+wineserver -p 2>/dev/null || true
 trap 'wineserver -k 2>/dev/null || true' EXIT
+wine wineboot --init >/dev/null 2>&1 || true
 wine "$build/trendal.exe" --version
 # The suite: the tests of this build, each with its reason where it is skipped.
 mkdir -p "$top/tmp"
@@ -135,7 +135,8 @@ mkdir -p "$top/tmp"
 grep -E "tests passed|tests failed out of" "$top/tests.log"
 sed -n 's/^-- \(not built on Windows: .*\)/\1/p' "$top/configure.log"
 last="$build/Testing/Temporary/LastTest.log"
-awk '/^\[  SKIPPED \] [A-Za-z]+[.\/]/ { print "skipped " $4 ": " why } { why = $0 }
+awk '/: Skipped$/ { getline why; next }
+     /^\[  SKIPPED \] [A-Za-z]+[.\/]/ { print "skipped " $4 ": " why }
      /^\[ SKIPPED ROW \] / { sub(/^\[ SKIPPED ROW \] /, ""); print "skipped row " $0 }' "$last" | sort -u
 step "tests under wine" "$t"
 

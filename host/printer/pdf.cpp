@@ -172,6 +172,8 @@ bool loadpdf(std::string& why) {
       },
       why);
   if (loaded) cairo = found;
+  // Said in one line: what the pages need, and why it is not there.
+  if (!loaded) why = "cairo (the package libcairo2), which cannot be loaded: " + why;
   return loaded;
 }
 

@@ -52,17 +52,20 @@ std::string errortext(DWORD code) {
   return s;
 }
 
-// Before main, in every program of the build that links the system layer.
-const bool started = [] {
+bool separator(char c) { return c == '/' || c == '\\'; }
+
+}  // namespace
+
+// Before main, in every program of the build that links the system layer:
+// the build links it whether or not the program calls anything else of this
+// file (-Wl,-u,trendal_windowsstart).
+static bool windowsstart() {
   _fmode = _O_BINARY;
   for (FILE* f : {stdin, stdout, stderr}) _setmode(_fileno(f), _O_BINARY);
   SetConsoleOutputCP(CP_UTF8);
   return true;
-}();
-
-bool separator(char c) { return c == '/' || c == '\\'; }
-
-}  // namespace
+}
+extern "C" const bool trendal_windowsstart = windowsstart();
 
 void* openlibrary(const char* library, std::string& why) {
   HMODULE lib = LoadLibraryW(wide(library).c_str());
