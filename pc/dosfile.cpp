@@ -41,8 +41,11 @@ std::string executablepath() {
   wchar_t wide[32768];
   const DWORD n = GetModuleFileNameW(nullptr, wide, sizeof wide / sizeof wide[0]);
   if (n == 0 || n >= sizeof wide / sizeof wide[0]) return {};
-  std::string path(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(n), nullptr, 0, nullptr, nullptr)), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(n), path.data(), static_cast<int>(path.size()), nullptr, nullptr);
+  std::string path(
+      static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(n), nullptr, 0, nullptr, nullptr)),
+      '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(n), path.data(), static_cast<int>(path.size()), nullptr,
+                      nullptr);
   return path;
 }
 #else

@@ -149,16 +149,16 @@ work="$top/checks"
 rm -rf "$work"
 mkdir -p "$work"
 fail() { echo "windows: FAIL: $*" >&2; exit 1; }
-# --edit of an existing file twice: each run keeps the series and the one
-# before it as FILE~, however many runs there were.
+# --edit of an existing file twice: each run keeps its series and the one
+# before it as FILE~ (the second run replaces the FILE~ of the first).
 printf '1 2\n3 4\n5 5\n' >"$work/edited.txt"
-for k in 1 2; do
-  (cd "$work" && wine "$build/trendal.exe" --headless --edit edited.txt --keys "l Tab Tab Tab Tab Tab Tab 9 Esc") ||
-    fail "--edit run $k"
+for value in 9 7; do
+  (cd "$work" && wine "$build/trendal.exe" --headless --edit edited.txt --keys "e s p $value Esc") ||
+    fail "--edit typing $value"
 done
-[ -f "$work/edited.txt~" ] || fail "--edit kept no edited.txt~"
-grep -q "^9 " "$work/edited.txt" || fail "--edit did not keep the typed value: $(cat "$work/edited.txt")"
-echo "windows: --edit twice: edited.txt $(tr '\n' ' ' <"$work/edited.txt"), edited.txt~ $(tr '\n' ' ' <"$work/edited.txt~")"
+[ "$(head -1 "$work/edited.txt")" = "7 2" ] || fail "--edit kept $(head -1 "$work/edited.txt"), not 7 2"
+[ "$(head -1 "$work/edited.txt~")" = "9 2" ] || fail "--edit kept $(head -1 "$work/edited.txt~") as edited.txt~, not 9 2"
+echo "windows: --edit twice: edited.txt starts 7 2 (the second run), edited.txt~ 9 2 (the first)"
 # A Polish file name: read by --fit and --series, written by --save and --screenshot.
 cp tests/data/sample.txt "$work/pomiary-łódź.txt"
 (cd "$work" && wine "$build/trendal.exe" --fit pomiary-łódź.txt) >"$work/polish.fit" || fail "--fit of a Polish name"
@@ -169,7 +169,24 @@ cmp -s "$work/zapis-żółw.txt" <(build/trendal --headless --series "$work/pomi
   fail "the series saved under a Polish name"
 [ -s "$work/ekran-ćma.png" ] || fail "no screenshot under a Polish name"
 echo "windows: Polish names: --fit pomiary-łódź.txt as on Linux; --save zapis-żółw.txt, --screenshot ekran-ćma.png written"
-step "--edit twice, Polish names" "$t"
+# Printing: a print command started by CreateProcess (the test binary's
+# copier, as cat would be on Linux) and a printer path get the bytes the
+# Linux build sends; with no printer named, the spooler's default printer is
+# asked for (wine has none here: the job is refused in one line).
+keys="e s d Esc o Esc p 1"
+build/trendal --headless --keys "$keys" --printer "$work/linux.prn" 2>/dev/null
+(cd "$work" && wine "$build/trendal.exe" --headless --keys "$keys" \
+  --print-command "$(winepath -w "$build/trendal_tests.exe") --harness-copy command.prn") || fail "a print command"
+cmp -s "$work/linux.prn" "$work/command.prn" || fail "the print command got other bytes than Linux's printer"
+(cd "$work" && mkdir -p drukarka && wine "$build/trendal.exe" --headless --keys "$keys" --printer 'drukarka\strona.prn') ||
+  fail "a printer path"
+cmp -s "$work/linux.prn" "$work/drukarka/strona.prn" || fail "the printer path got other bytes than Linux's printer"
+(cd "$work" && wine "$build/trendal.exe" --headless --keys "$keys") 2>"$work/spooler.err" || fail "a job to no printer"
+grep -qx "trendal: printer: Windows has no default printer; name one with --printer or --print-command" "$work/spooler.err" ||
+  fail "the default printer: $(cat "$work/spooler.err")"
+echo "windows: printing: --print-command (CreateProcess) and --printer 'drukarka\\strona.prn' got the Linux bytes" \
+  "($(stat -c %s "$work/linux.prn") bytes); no default printer said in one line"
+step "--edit twice, Polish names, printing" "$t"
 
 # The window under a private X server: a fitting run typed with real keys,
 # the program's screen taken with Ctrl-F5 as a user would, and compared with
@@ -200,12 +217,15 @@ xdotool key --window "$wid" --delay 80 Escape t
 for _ in $(seq 50); do kill -0 "$window" 2>/dev/null || break; sleep 0.2; done
 kill "$window" 2>/dev/null && fail "the window did not end with Esc t"
 wait "$window" || fail "the window's run: $(cat "$win/window.err")"
+said="$(cat "$win/window.err")"
+# wine's own desktop process, which outlives the program, ends before its X server.
+wineserver -k 2>/dev/null || true
 kill "$xvfb"
 unset DISPLAY
-[ -f "$win/trendal-0001.png" ] || fail "Ctrl-F5 took no screenshot: $(cat "$win/window.err")"
+[ -f "$win/trendal-0001.png" ] || fail "Ctrl-F5 took no screenshot: $said"
 build/trendal --headless --keys "e s l 3 Tab 1 Tab 2 Tab 3 Tab 4 Tab 5 Tab 5 Tab Esc Esc o Esc" --screenshot "$win/linux.png"
 cmp -s "$win/trendal-0001.png" "$win/linux.png" || fail "the window's screen differs from the Linux build's"
-[ -s "$win/window.err" ] && fail "the window said on standard error: $(cat "$win/window.err")"
+[ -z "$said" ] || fail "the window said on standard error: $said"
 echo "windows: the window under Xvfb took ${#keys[@]} real keys and Ctrl-F5: its screen is the Linux build's, byte for byte;" \
   "nothing on standard error; the X screen in build-win/window.png"
 step "the window under Xvfb" "$t"

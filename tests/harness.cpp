@@ -15,9 +15,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef _WIN32
-#include <windows.h>
 #include <psapi.h>
 #include <tlhelp32.h>
+#include <windows.h>
 #define O_CLOEXEC O_NOINHERIT
 #else
 #include <sys/wait.h>
@@ -680,9 +680,20 @@ pngpicture readpng(const std::string& path) {
   return readable ? *pic : pngpicture{};
 }
 
+// Standard input into the file, byte for byte: a print command that keeps
+// what it was sent, where no cat is (Windows: scripts/windows.sh).
+static int copymain(const char* path) {
+  FILE* out = std::fopen(path, "wb");
+  if (out == nullptr) return 1;
+  char chunk[65536];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, stdin)) > 0;)
+    if (std::fwrite(chunk, 1, n, out) != n) return 1;
+  return std::fclose(out) == 0 && !std::ferror(stdin) ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
-  if (argc >= 4 && std::strcmp(argv[1], "--harness-child") == 0)
-    return childmain(argv[2], argc - 3, argv + 3);
+  if (argc >= 4 && std::strcmp(argv[1], "--harness-child") == 0) return childmain(argv[2], argc - 3, argv + 3);
+  if (argc == 3 && std::strcmp(argv[1], "--harness-copy") == 0) return copymain(argv[2]);
   testing::InitGoogleTest(&argc, argv);
   testing::AddGlobalTestEnvironment(new scratchcleanup);
   return RUN_ALL_TESTS();

@@ -38,7 +38,6 @@ const struct { int16_t bit; bool set; const char* words; } statuswords[] = {
 };
 // clang-format on
 
-
 // A path in /dev is only ever opened, never created: a missing device must
 // not become a regular file that takes the job.
 bool indev(const std::string& path) {
