@@ -15,9 +15,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef _WIN32
-#include <psapi.h>
-#include <tlhelp32.h>
 #include <windows.h>
+// (after windows.h, which it needs)
+#include <tlhelp32.h>
 #define O_CLOEXEC O_NOINHERIT
 #else
 #include <sys/wait.h>
