@@ -127,7 +127,7 @@ unset DISPLAY
 wineserver -p 2>/dev/null || true
 trap 'wineserver -k 2>/dev/null || true' EXIT
 wine wineboot --init >/dev/null 2>&1 || true
-wine "$build/trendal.exe" --version
+wine "$build/trendal.exe" --version 2>/dev/null  # (the prefix's first start says more)
 # The suite: the tests of this build, each with its reason where it is skipped.
 mkdir -p "$top/tmp"
 (cd "$build" && TEST_TMPDIR="$top/tmp" ctest --output-on-failure --no-tests=error -j"$jobs") >"$top/tests.log" 2>&1 ||
