@@ -130,7 +130,8 @@ wine wineboot --init >/dev/null 2>&1 || true
 wine "$build/trendal.exe" --version 2>/dev/null  # (the prefix's first start says more)
 # The suite: the tests of this build, each with its reason where it is skipped.
 mkdir -p "$top/tmp"
-(cd "$build" && TEST_TMPDIR="$top/tmp" ctest --output-on-failure --no-tests=error -j"$jobs") >"$top/tests.log" 2>&1 ||
+# (wine's processes share one server: six at a time, not every core)
+(cd "$build" && TEST_TMPDIR="$top/tmp" ctest --output-on-failure --no-tests=error -j"$(trendal_jobs 6)") >"$top/tests.log" 2>&1 ||
   { grep -E "Failed|\*\*\*" "$top/tests.log" | head -40 >&2; tail -20 "$top/tests.log"; exit 1; }
 grep -E "tests passed|tests failed out of" "$top/tests.log"
 sed -n 's/^-- \(not built on Windows: .*\)/\1/p' "$top/configure.log"

@@ -371,8 +371,14 @@ static int runchild(const std::vector<std::string>& words, int outfd, int errfd,
   for (HANDLE h : {si.hStdOutput, si.hStdError, si.hStdInput})
     if (h != nullptr) CloseHandle(h);
   if (!started) return -1;
-  WaitForSingleObject(pi.hProcess, INFINITE);
+  // A child that has not ended in two minutes will not: it is ended, and
+  // its run fails (a headless run ends when its keys are used up).
   DWORD code = 0;
+  if (WaitForSingleObject(pi.hProcess, 120000) == WAIT_TIMEOUT) {
+    std::fprintf(stderr, "the child did not end in 120 s: ended\n");
+    TerminateProcess(pi.hProcess, 999);
+    WaitForSingleObject(pi.hProcess, INFINITE);
+  }
   GetExitCodeProcess(pi.hProcess, &code);
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);
