@@ -201,6 +201,10 @@ Xvfb -displayfd "$xfd" -screen 0 1024x768x24 -nolisten tcp >"$win/xvfb.log" 2>&1
 xvfb=$!
 read -r -t 20 -u "$xfd" xdisplay || fail "Xvfb did not start"
 export DISPLAY=":$xdisplay"
+# wine's desktop started without a display for the runs before: a new wine
+# server starts it again, with this one.
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
 (cd "$win" && exec wine "$build/trendal.exe" >"$win/window.out" 2>"$win/window.err") &
 window=$!
 wid="$(timeout 60 xdotool search --sync --onlyvisible --name '^TRENDAL$' | head -1)" ||
