@@ -82,7 +82,9 @@ done
 # package it comes from among the dependencies (cairo's recommended).
 for lib in libSDL2-2.0.so.0 libcairo.so.2; do
   grep -qaF "$lib" "$bin" || fail "the program no longer loads $lib: update this list and debian/control"
-  path="$(ldconfig -p | awk -v l="$lib" '$1 == l { print $NF; exit }')"
+  # (awk reads to the end: ldconfig's list can pass a pipe's 64 KiB, and an
+  # awk that left early would make it die of SIGPIPE, failing the pipeline)
+  path="$(ldconfig -p | awk -v l="$lib" '$1 == l && !found { print $NF; found = 1 }')"
   [ -n "$path" ] || fail "$lib not found"
   if [ "$lib" = libcairo.so.2 ]; then
     dependedon "$lib" "$path" " (loaded when needed)" "$recommends"
