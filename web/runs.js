@@ -31,7 +31,7 @@ export function scriptahead() { return firststart && options.keys !== undefined;
 export function nofirststart() { firststart = false; }
 
 class run {
-  constructor(origin, settled) {
+  constructor(origin, settled, asopened) {
     this.events = [];       // key events for the program, taken by host/web.cpp
     this.waiter = null;
     this.frequency = 0;
@@ -40,6 +40,7 @@ class run {
     this.gone = false;      // replaced by a newer run: it ends at its next wait
     this.origin = origin;   // where its next new entry of Recent series comes from ({kind, name})
     this.settled = settled; // that entry stays as it is listed (a series it started with, or a script's)
+    this.asopened = asopened;  // that entry is the series it started with, the sample or not
     this.entry = null;      // the entry its edits go on writing, if any
     this.told = 0;          // how often the program told the series
   }
@@ -147,9 +148,9 @@ export function currentseries() {
 }
 
 // A new run replaces the one shown; the page's state starts afresh.
-function newrun(origin, settled) {
+function newrun(origin, settled, asopened) {
   if (current !== null) current.retire();
-  current = new run(origin, settled);
+  current = new run(origin, settled, asopened);
   ++trendal.starts;
   trendal.state = "running";
   trendal.status = null;
@@ -176,12 +177,12 @@ function keepheld(r, text, points) {
     if (!first) keepseries("", 0);
     return;
   }
-  const sample = issample(text);
+  const sample = !r.asopened && issample(text);
   if (r.entry === null || sample || !rewrite(r.entry, text, points)) {
     const listed = remember(text, points, sample ? { kind: "sample" } : r.origin);
     r.entry = listed.created && !sample && !r.settled ? listed.id : null;
     r.origin = { kind: "typed" };
-    r.settled = false;
+    r.settled = r.asopened = false;
   }
   keepseries(text, points);
 }
@@ -193,7 +194,7 @@ export async function start(series, note, origin = { kind: "typed" }) {
   if (firststart) forgetlink();
   firststart = false;
   const linked = { kind: "link", name: origin.kind === "link" ? origin.name : "" };  // a keys= script's series
-  const r = newrun(script ? linked : origin, Boolean(series) || script !== undefined);
+  const r = newrun(script ? linked : origin, Boolean(series) || script !== undefined, Boolean(series));
   say(note || "");
   const args = ["--printer", "/print/job-1.png"];
   for (const name of ["adapter", "mono"]) if (options[name]) args.push("--" + name, options[name]);

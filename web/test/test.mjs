@@ -24,6 +24,7 @@ import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
 import puppeteer from "puppeteer-core";
+import { recenttests } from "./recent.mjs";
 
 const figuresasked = process.argv.includes("--figures");
 const [site, native, source] = process.argv.slice(2).filter((a) => a !== "--figures").map((p) => path.resolve(p));
@@ -765,6 +766,10 @@ for (const adapter of ADAPTERS) {
   await presskeys("Esc");
   comparecanvas(await canvaspixels(), nativeshot("vga", "e s d Esc o Esc"), "vga, the program answers after the refusals");
 }
+
+// What the page keeps and brings back: the Recent series (recent.mjs).
+await recenttests({ browser, page, origin, scratch, fixtures, check, open, forgetseries, collectdownloads, settle, message,
+                    canvaspixels, comparecanvas, nativeshot, presskeys });
 
 // Save series gives a series file that the native program reads back to
 // the same numbers; Copy results gives the --fit text and Copy JSON the
