@@ -32,17 +32,17 @@ export function nofirststart() { firststart = false; }
 
 class run {
   constructor(origin, settled, asopened) {
-    this.events = [];       // key events for the program, taken by host/web.cpp
+    this.events = [];          // key events for the program, taken by host/web.cpp
     this.waiter = null;
     this.frequency = 0;
-    this.jobs = new Map();  // the run's print jobs: their numbers over the session
-    this.held = null;       // {text, points}: the series as the program holds it
-    this.gone = false;      // replaced by a newer run: it ends at its next wait
-    this.origin = origin;   // where its next new entry of Recent series comes from ({kind, name})
-    this.settled = settled; // that entry stays as it is listed (a series it started with, or a script's)
+    this.jobs = new Map();     // the run's print jobs: their numbers over the session
+    this.held = null;          // {text, points}: the series as the program holds it
+    this.gone = false;         // replaced by a newer run: it ends at its next wait
+    this.origin = origin;      // where its next new entry of Recent series comes from ({kind, name})
+    this.settled = settled;    // that entry stays as it is listed (a series it started with, or a script's)
     this.asopened = asopened;  // that entry is the series it started with, the sample or not
-    this.entry = null;      // the entry its edits go on writing, if any
-    this.told = 0;          // how often the program told the series
+    this.entry = null;         // the entry its edits go on writing, if any
+    this.told = 0;             // how often the program told the series
   }
   push(event) {
     this.events.push(event);
