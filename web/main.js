@@ -2,22 +2,26 @@
 // built from the same sources as the native program with host/web.cpp as
 // its front end), feeds it the page's key events and the key pad's taps,
 // shows its screen on the canvas, sounds its beep, offers its PNG files as
-// downloads, keeps its series in the browser's storage and gives the
-// results of the series as text. This file wires the page's controls to
-// the parts that do so: shared.js (what all use, window.trendal for tests
-// and scripts), storage.js, png.js, sound.js, params.js (the URL's
-// parameters), checker.js (the compiled program and the instance that
-// checks files), results.js, runs.js (the runs of the program), layout.js
-// (the picture, full screen) and keys.js (keyboard and key pad).
+// downloads, keeps its series in the browser's storage with the Recent
+// series it held, and gives the results of the series as text. This file
+// wires the page's controls to the parts that do so: shared.js (what all
+// use, window.trendal for tests and scripts), storage.js, history.js (the
+// Recent series), recent.js (their list on the page), png.js, sound.js,
+// params.js (the URL's parameters), checker.js (the compiled program and
+// the instance that checks files), results.js, runs.js (the runs of the
+// program), starts.js (the page's starts of it), layout.js (the picture,
+// full screen) and keys.js (keyboard and key pad).
 import { wasmmodule } from "./checker.js";
 import { givekeys, followlayout, layout, togglefullscreen } from "./layout.js";
 import { listenkeys, screenshot } from "./keys.js";
 import { KEYSMOST } from "./params.js";
 import { copyresults, downloadresults, saveseries, showkeynames, showresults } from "./results.js";
-import { boot, currentseries, openfile, start, startkept } from "./runs.js";
+import { listenrecent } from "./recent.js";
+import { currentseries } from "./runs.js";
 import { trendal } from "./shared.js";
 import { audiostate, wakeaudio } from "./sound.js";
-import { keepseries } from "./storage.js";
+import { boot, bringback, openfile, startempty, startown } from "./starts.js";
+import { whenrefused } from "./storage.js";
 
 const $ = (id) => document.getElementById(id);
 
@@ -34,13 +38,10 @@ function button(id, action) {
 }
 
 function listenbuttons() {
-  button("again", () => startkept(""));
+  button("again", () => startown(""));
   button("open", () => $("file").click());
   button("save", () => saveseries(currentseries()));
-  button("empty", () => {
-    keepseries("", 0);
-    start(null, "Started with no points.");
-  });
+  button("empty", startempty);
   button("shot", screenshot);
   button("full", togglefullscreen);
   button("copy", () => copyresults(currentseries(), false));
@@ -71,8 +72,17 @@ function listenfiles() {
   });
 }
 
+// Said once, where the browser keeps nothing for the page: the visit goes on in memory.
+whenrefused(() => {
+  const note = $("storagenote");
+  note.textContent = "This browser does not let the page keep its series (private browsing, or its storage is full): " +
+    "your series and Recent series last for this visit only. Save series keeps the series as a file.";
+  note.hidden = false;
+});
+
 listenbuttons();
 listenfiles();
+listenrecent(bringback);
 listenkeys();
 followlayout();
 $("screen").addEventListener("pointerdown", () => {

@@ -40,6 +40,16 @@ export function readparams() {
   return said;
 }
 
+// The address without its keys= and series= parameters, once the program has
+// started: a reload or a restart types no script and loads no link again.
+export function forgetlink() {
+  const url = new URL(location.href);
+  if (!url.searchParams.has("keys") && !url.searchParams.has("series")) return;
+  url.searchParams.delete("keys");
+  url.searchParams.delete("series");
+  history.replaceState(history.state, "", url);
+}
+
 // The series file of a series= parameter: {name, bytes}; an Error says why not.
 export async function fetchseries(address) {
   if (address.trim() === "") throw new Error("The series= parameter is empty; it names a series file of this site.");

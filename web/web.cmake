@@ -51,7 +51,8 @@ set_target_properties(trendal PROPERTIES
 # in the browser, under a version made from their contents, so that a site
 # that changed replaces what a browser keeps of the old one.
 set(TRENDAL_PAGE_FILES index.html style.css manifest.json
-  main.js shared.js storage.js png.js sound.js params.js checker.js results.js runs.js layout.js keys.js)
+  main.js shared.js storage.js history.js recent.js png.js sound.js params.js checker.js results.js runs.js
+  starts.js layout.js keys.js)
 set(TRENDAL_SITE_NAMES ${TRENDAL_PAGE_FILES} icon.svg copyright.txt trendal.js trendal.wasm)
 set(TRENDAL_SITE_FILES)
 foreach(f ${TRENDAL_PAGE_FILES})

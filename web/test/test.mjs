@@ -24,6 +24,7 @@ import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
 import puppeteer from "puppeteer-core";
+import { recenttests } from "./recent.mjs";
 
 const figuresasked = process.argv.includes("--figures");
 const [site, native, source] = process.argv.slice(2).filter((a) => a !== "--figures").map((p) => path.resolve(p));
@@ -169,9 +170,17 @@ function check(ok, what) {
   }
 }
 
-// Opens the page with a query; the series a test before kept in the browser is forgotten first.
+// Forgets the series a test before kept: the browser's, the tab's and the Recent series.
+async function forgetseries(p = page) {
+  if (!p.url().startsWith(origin)) return;
+  await p.evaluate(() => {
+    for (const key of ["trendal.series", "trendal.history"]) localStorage.removeItem(key);
+    sessionStorage.removeItem("trendal.tab");
+  });
+}
+// Opens the page with a query; the series a test before kept is forgotten first.
 async function open(query, { keep = false } = {}) {
-  if (!keep && page.url().startsWith(origin)) await page.evaluate(() => localStorage.removeItem("trendal.series"));
+  if (!keep) await forgetseries();
   await collectdownloads();
   await page.goto(origin + "/?" + query);
   await settle();
@@ -182,17 +191,17 @@ async function collectdownloads() {
   const names = await page.evaluate(() => (window.trendal ? trendal.downloads.map((d) => d.name) : []));
   downloadnames.push(...names);
 }
-async function message() {
-  return page.evaluate(() => document.getElementById("message").textContent);
+async function message(p = page) {
+  return p.evaluate(() => document.getElementById("message").textContent);
 }
 // Until the program waits for a key (or has ended) and the page has encoded its files.
-async function settle() {
-  await page.waitForFunction(() => window.trendal && (trendal.state === "waiting" || trendal.state === "ended") &&
+async function settle(p = page) {
+  await p.waitForFunction(() => window.trendal && (trendal.state === "waiting" || trendal.state === "ended") &&
                                    trendal.encoding === 0, { timeout: 60000, polling: 20 });
 }
 
-async function canvaspixels() {
-  return page.evaluate(() => {
+async function canvaspixels(p = page) {
+  return p.evaluate(() => {
     const c = document.getElementById("screen");
     const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
     return { w: c.width, h: c.height, rgba: Array.from(d) };
@@ -263,26 +272,27 @@ function keyof(token) {
   return { mods, code };
 }
 
-async function presskeys(keys) {
+async function presskeys(keys, p = page) {
   for (const token of keys.split(/\s+/).filter((t) => t !== "")) {
     const { mods, code } = keyof(token);
-    const waits = await page.evaluate(() => trendal.waits);
+    const waits = await p.evaluate(() => trendal.waits);
     if (/^Numpad/.test(code)) {
       // The keypad with NumLock on, as the KP tokens mean: the browser is
       // told the key the keypad gives, which is how the page reads NumLock.
       const key = code === "NumpadDecimal" ? "." : code.slice(6);
       const event = { code, key, location: 3, windowsVirtualKeyCode: code === "NumpadDecimal" ? 110 : 96 + Number(key) };
-      await cdp.send("Input.dispatchKeyEvent", { type: "keyDown", text: key, ...event });
-      await cdp.send("Input.dispatchKeyEvent", { type: "keyUp", ...event });
+      const session = p === page ? cdp : await p.createCDPSession();
+      await session.send("Input.dispatchKeyEvent", { type: "keyDown", text: key, ...event });
+      await session.send("Input.dispatchKeyEvent", { type: "keyUp", ...event });
     } else {
-      for (const m of mods) await page.keyboard.down(m);
-      await page.keyboard.press(code);
-      for (const m of mods.reverse()) await page.keyboard.up(m);
+      for (const m of mods) await p.keyboard.down(m);
+      await p.keyboard.press(code);
+      for (const m of mods.reverse()) await p.keyboard.up(m);
     }
-    await page.waitForFunction((n) => (trendal.waits > n && trendal.state === "waiting") || trendal.state === "ended",
-                               { timeout: 30000, polling: 10 }, waits);
+    await p.waitForFunction((n) => (trendal.waits > n && trendal.state === "waiting") || trendal.state === "ended",
+                            { timeout: 30000, polling: 10 }, waits);
   }
-  await settle();
+  await settle(p);
 }
 
 // clang-format off
@@ -757,6 +767,10 @@ for (const adapter of ADAPTERS) {
   comparecanvas(await canvaspixels(), nativeshot("vga", "e s d Esc o Esc"), "vga, the program answers after the refusals");
 }
 
+// What the page keeps and brings back: the Recent series (recent.mjs).
+await recenttests({ browser, page, origin, scratch, fixtures, check, open, forgetseries, collectdownloads, settle, message,
+                    canvaspixels, comparecanvas, nativeshot, presskeys });
+
 // Save series gives a series file that the native program reads back to
 // the same numbers; Copy results gives the --fit text and Copy JSON the
 // --fit --json document of the current series, as the downloads do and as
@@ -833,7 +847,7 @@ for (const adapter of ADAPTERS) {
   fs.writeFileSync(file, script + "\n");
   const nativefile = path.join(scratch, "long.png");
   execFileSync(native, ["--headless", "--keys-file", file, "--screenshot", nativefile], { cwd: scratch });
-  await page.evaluate(() => localStorage.removeItem("trendal.series"));
+  await forgetseries();
   await collectdownloads();
   await page.evaluateOnNewDocument(() => {
     window.longtasks = [];
