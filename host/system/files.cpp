@@ -101,7 +101,9 @@ int lockfile(const std::string& path, bool& made) {
     if (fd < 0 && errno == EEXIST) fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) continue;
     if (fd < 0) return -1;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // A file system without locks (some network and FUSE ones) keeps the
+    // file unlocked rather than refusing it.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno != ENOLCK && errno != EOPNOTSUPP && errno != ENOSYS) {
       const int error = errno;
       close(fd);
       errno = error;

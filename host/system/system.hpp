@@ -90,7 +90,8 @@ bool followlinks(const std::string& path, std::string& target);
 // Opens the file path for reading and writing, making it (as a new file is
 // made: the umask applies) when it is not there, and locks it without
 // waiting. The lock lasts until fd is closed or the process ends, however
-// it ends, and holds the file that bears the name when the call returns.
+// it ends, and holds the file that bears the name when the call returns
+// (on a file system that has no locks the file is opened without one).
 // Returns fd, made telling whether this call made the file; -1 with errno
 // EWOULDBLOCK when another process holds the lock, else the reason.
 int lockfile(const std::string& path, bool& made);
