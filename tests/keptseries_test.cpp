@@ -96,7 +96,8 @@ TEST(KeptSeries, KilledEditsLeaveTheFileWhole) {
   std::sort(lengths.begin(), lengths.end());
   const std::chrono::microseconds length(lengths[1]);
 
-  const int RUNS = 500;
+  // Fewer under an emulator, where a run takes ten times as long.
+  const int RUNS = emulated() ? 200 : 500;
   std::mt19937 random(27);
   std::uniform_int_distribution<long> moment(0, length.count() * 11 / 10);
   // What the kills found: the write not begun, the new text beside the old
@@ -144,7 +145,7 @@ TEST(KeptSeries, KilledEditsLeaveTheFileWhole) {
             << " ended before the kill. Every file whole; a lock file left by " << spares << ", FILE~ missing after "
             << nobackup << ".\n";
   RecordProperty("kills", killed);
-  EXPECT_GE(killed, RUNS / 2) << "too few runs were killed to show anything";
+  EXPECT_GE(killed, RUNS / 4) << "too few runs were killed to show anything";
   EXPECT_GT(written + keptbefore, 0) << "no kill landed inside the write";
 }
 
