@@ -100,6 +100,14 @@ void skiprow(const std::string& row, const std::string& why);
 
 // Processes whose parent is `parent`, as /proc lists them.
 std::vector<pid_t> childrenof(pid_t parent);
+// Starts args (args[0] a program's path) in the folder dir with the
+// environment entries env added, its standard output and error in
+// dir/TAG.out and dir/TAG.err; and the exit status of such a child (128 +
+// the signal that ended it), or -1 when it has not ended within the
+// seconds (it is then killed).
+pid_t spawn(const std::vector<std::string>& args, const std::string& dir, const std::vector<std::string>& env,
+            const std::string& tag);
+int finish(pid_t pid, int seconds);
 
 // The real program (the build's trendal) run through the shell with the
 // given arguments and redirections, and what it left; paths in them hold no
