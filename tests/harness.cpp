@@ -517,7 +517,14 @@ pngpicture readpng(const std::string& path) {
   return readable ? *pic : pngpicture{};
 }
 
+// The locale chooses the program's edition (host/cli/language.cpp): every
+// program a test starts, a child of the test binary or the real program
+// through the shell, speaks Polish whatever the machine's locale, unless the
+// test names --lang or sets a locale for that program alone (runtrendal).
+const char* const localevariables[] = {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"};
+
 int main(int argc, char** argv) {
+  for (const char* name : localevariables) unsetenv(name);
   if (argc >= 4 && std::strcmp(argv[1], "--harness-child") == 0)
     return childmain(std::atoi(argv[2]), argc - 3, argv + 3);
   testing::InitGoogleTest(&argc, argv);
