@@ -440,6 +440,19 @@ void expecttexts(const runresult& s, adapterkind kind, int ground, const std::ve
   }
 }
 
+// ---------------------------------------------------------------- editions
+
+const std::vector<edition>& editions() {
+  static const std::vector<edition> all = {{"Polish", {}, &polishtexts}, {"English", {"--lang", "en"}, &englishtexts}};
+  return all;
+}
+
+std::vector<std::string> withoptions(const edition& e, const std::vector<std::string>& more) {
+  std::vector<std::string> all = e.options;
+  all.insert(all.end(), more.begin(), more.end());
+  return all;
+}
+
 // ---------------------------------------------------------------- key scripts
 
 std::string typedseries(const std::vector<float>& t, const std::vector<float>& y) {
@@ -521,7 +534,7 @@ pngpicture readpng(const std::string& path) {
 // program a test starts, a child of the test binary or the real program
 // through the shell, speaks Polish whatever the machine's locale, unless the
 // test names --lang or sets a locale for that program alone (runtrendal).
-const char* const localevariables[] = {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"};
+static const char* const localevariables[] = {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"};
 
 int main(int argc, char** argv) {
   for (const char* name : localevariables) unsetenv(name);

@@ -52,8 +52,9 @@ class helpdir {
     static int made = 0;
     dir = scratchfolder("help" + std::to_string(++made));
   }
-  std::string file() const { return dir + "/trendal.hlp"; }
-  void write(const std::string& text) const { writepath(file(), text); }
+  // The help file of an edition, the Polish one's unless named.
+  std::string file(const char* name = polishtexts.helpfile) const { return dir + "/" + name; }
+  void write(const std::string& text, const char* name = polishtexts.helpfile) const { writepath(file(name), text); }
   // Runs the program with this directory as its current directory.
   runresult run(const std::string& adapter, const std::string& keys, const std::vector<std::string>& more = {}) const {
     char* here = getcwd(nullptr, 0);
@@ -341,31 +342,51 @@ TEST(HelpWindow, MissingFileWaitsForEsc) {
   EXPECT_EQ(helplast, -1);
 }
 
-// F1, Alt-H, H and h open the same window; Ctrl-H (character 8) does not.
+// F1, Alt-H, H and h open the same window in each edition, on the help file
+// of the edition; Ctrl-H (character 8) does not.
 TEST(HelpWindow, OpenedByItsFourKeys) {
-  runresult base = runkeys("vga", "");
-  runresult help = helpscreen("vga", numbered(0, 3), "");
-  ASSERT_NE(differences(base, help), 0);
-  helpdir d;
-  d.write(numbered(0, 3));
-  for (const char* key : {"h", "F1", "Alt-H", "Ctrl-H"}) {
-    bool opens = std::string(key) != "Ctrl-H";
-    EXPECT_EQ(differences(d.run("vga", key), opens ? help : base), 0) << key;
+  for (const edition& e : editions()) {
+    SCOPED_TRACE(e.name);
+    runresult base = runkeys("vga", "", e.options);
+    helpdir d;
+    d.write(numbered(0, 3), e.table->helpfile);
+    runresult help = d.run("vga", "H", e.options);
+    ASSERT_NE(differences(base, help), 0);
+    // The window itself, title and buttons, is the same in both editions.
+    const helpgeometry& g = profiles[0];
+    EXPECT_EQ(region(help, g.left, g.top - 1, g.right + 1, g.bottom),
+              region(helpscreen("vga", numbered(0, 3), ""), g.left, g.top - 1, g.right + 1, g.bottom));
+    for (const char* key : {"h", "F1", "Alt-H", "Ctrl-H"}) {
+      bool opens = std::string(key) != "Ctrl-H";
+      EXPECT_EQ(differences(d.run("vga", key, e.options), opens ? help : base), 0) << key;
+    }
   }
 }
 
-// Without a help file in the current directory (or with a directory of that
-// name there) the copy installed with the program is shown.
+// Without its help file in the current directory (or with a directory of
+// that name there) an edition shows the copy of its own file installed with
+// the program, also when the other edition's file is there.
 TEST(HelpWindow, FallsBackToTheInstalledCopy) {
-  const std::string shipped = slurp(TRENDAL_SOURCE_DIR "/share/trendal.hlp");
-  runresult want = helpscreen("vga", shipped, "PgDn");
-  helpdir empty;
-  runresult got = empty.run("vga", "H PgDn");
-  EXPECT_EQ(differences(got, want), 0);
-  helpdir withdir;
-  ASSERT_EQ(mkdir(withdir.file().c_str(), 0755), 0);
-  EXPECT_EQ(differences(withdir.run("vga", "H PgDn"), want), 0);
-  EXPECT_NE(differences(want, runkeys("vga", "")), 0);
+  for (const edition& e : editions()) {
+    SCOPED_TRACE(e.name);
+    const char* own = e.table->helpfile;
+    const char* other = e.table == &polishtexts ? englishtexts.helpfile : polishtexts.helpfile;
+    helpdir installed;
+    installed.write(slurp(std::string(TRENDAL_SOURCE_DIR "/share/") + own), own);
+    const runresult want = installed.run("vga", "H PgDn", e.options);
+    helpdir empty;
+    EXPECT_EQ(differences(empty.run("vga", "H PgDn", e.options), want), 0);
+    helpdir withdir;
+    ASSERT_EQ(mkdir(withdir.file(own).c_str(), 0755), 0);
+    EXPECT_EQ(differences(withdir.run("vga", "H PgDn", e.options), want), 0);
+    helpdir withother;
+    withother.write(numbered(0, 30), other);
+    EXPECT_EQ(differences(withother.run("vga", "H PgDn", e.options), want), 0);
+    EXPECT_NE(differences(want, runkeys("vga", "", e.options)), 0);
+  }
+  // The two files show different pages.
+  helpdir both;
+  EXPECT_NE(differences(both.run("vga", "H PgDn"), both.run("vga", "H PgDn", {"--lang", "en"})), 0);
 }
 
 // A help file's lines.

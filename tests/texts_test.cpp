@@ -62,6 +62,37 @@ texttable emptied(const texttable& t) {
   return e;
 }
 
+// The Polish edition is the program's own and stays as it is, word for word
+// and key for key: the tests that draw the edition's words take them from
+// its table, which is pinned here.
+TEST(Texts, PolishWordsAndKeysAreTheProgramsOwn) {
+  // clang-format off
+  const std::vector<std::vector<std::string>> words = {
+    {"TRENDAL", "Pracownia Metod", "Numerycznych TRENDAL", "Instytut Pomiarow i Aproksymacji",
+     "About", "Help", "Edit", "Print", "DANE", "OBLICZENIA", "Lp", "t", "y", "k ="},
+    {"Edit", "Seria pomiarowa", "Obliczenia", "Czyszczenie ekranu", "Esc"},
+    {"Seria pomiarowa", "Liczba pomiarow", "Punkty pomiarowe", "Dane przykladowe", "Esc"},
+    {"KONIEC PRACY?", "Tak", "Nie"},
+    {"Wybierz format wydruku:", "1. A4", "2. A5", "Esc"},
+    {"Instytut Pomiarow i Aproksymacji", "Uczelnia Otwarta projektu TRENDAL", "ul. Najmniejszych Kwadratow 2",
+     "00-000 Wielomianowo", "Wydzial Matematyki Stosowanej", "PRACOWNIA METOD NUMERYCZNYCH",
+     "Opracowanie: zespol TRENDAL", "tel. (00) 000-00-00", "Esc"},
+    {"TRENDAL - HELP", "PgUp", "PgDn", "Esc"},
+  };
+  const texttable& t = polishtexts;
+  const std::vector<std::string> keys = {t.editkeys, t.aboutkeys, t.helpkeys, t.printkeys, t.serieskeys, t.fitkeys,
+                                         t.clearkeys, t.countkeys, t.pointkeys, t.samplekeys, t.yeskeys, t.nokeys};
+  // clang-format on
+  const auto places = screens(t);
+  ASSERT_EQ(places.size(), words.size());
+  for (size_t p = 0; p < places.size(); ++p) {
+    ASSERT_EQ(places[p].texts.size(), words[p].size()) << places[p].name;
+    for (size_t k = 0; k < words[p].size(); ++k) EXPECT_EQ(*places[p].texts[k], words[p][k]) << places[p].name;
+  }
+  EXPECT_STREQ(t.helpfile, "trendal.hlp");
+  EXPECT_EQ(keys, (std::vector<std::string>{"Ee", "Aa", "Hh", "Pp", "Ss", "Oo", "Cc", "Ll", "Pp", "Dd", "Tt", "Nn"}));
+}
+
 const std::pair<const char*, adapterkind> adapters[] = {
     {"vga", adapterkind::vga}, {"ega", adapterkind::ega}, {"herc", adapterkind::herc}};
 const std::pair<const char*, const texttable*> editions[] = {{"Polish", &polishtexts}, {"English", &englishtexts}};
