@@ -12,7 +12,7 @@
 import { wasmmodule } from "./checker.js";
 import { givekeys, followlayout, layout, togglefullscreen } from "./layout.js";
 import { listenkeys, screenshot } from "./keys.js";
-import { KEYSMOST } from "./params.js";
+import { KEYSMOST, pagelanguage } from "./params.js";
 import { copyresults, downloadresults, saveseries, showkeynames, showresults } from "./results.js";
 import { boot, currentseries, openfile, start, startkept } from "./runs.js";
 import { trendal } from "./shared.js";
@@ -71,6 +71,23 @@ function listenfiles() {
   });
 }
 
+// The page in the program's language: in English the key pad has F and Y
+// (data-english) where the Polish one has O and T, and the guide quotes the
+// program's English words (data-en).
+function showlanguage(lang) {
+  if (lang !== "en") return;
+  for (const key of document.querySelectorAll("#pad button[data-english]")) {
+    key.dataset.key = key.dataset.english;
+    key.setAttribute("aria-label", key.dataset.english);
+    key.textContent = key.dataset.english.toUpperCase();
+  }
+  for (const words of document.querySelectorAll("#guide [data-en]")) {
+    words.textContent = words.dataset.en;
+    words.removeAttribute("lang");
+  }
+}
+
+showlanguage(pagelanguage());
 listenbuttons();
 listenfiles();
 listenkeys();

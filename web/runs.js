@@ -157,7 +157,7 @@ export async function start(series, note) {
   const r = newrun();
   say(note || "");
   const args = ["--printer", "/print/job-1.png"];
-  for (const name of ["adapter", "mono"]) if (options[name]) args.push("--" + name, options[name]);
+  for (const name of ["adapter", "mono", "lang"]) if (options[name]) args.push("--" + name, options[name]);
   const script = firststart ? options.keys : undefined;
   firststart = false;
   if (series) args.push("--series", "/series/series.txt");
