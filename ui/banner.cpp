@@ -8,9 +8,10 @@
 
 // The laboratory's name over two Triplex lines, the institute's in the 8 x 8
 // font, as the edition words them (display/texts.hpp). The longest Triplex
-// line inks some 245 pixels in colour and 236 on Hercules, the 8 x 8 line
-// 256: centred on the credit column all three stay inside the banner box
-// and clear of the title in every profile.
+// line (the Polish second) inks some 245 pixels in colour and 236 on
+// Hercules, the 8 x 8 line 256: centred on the credit column all three stay
+// inside the banner box and clear of the title in every profile, in both
+// editions.
 void drawbanner(int16_t colorflag, int16_t width, int16_t height, double xscale, double yscale, const char* title) {
   const int16_t mx = scaled(xscale, 25), my = scaled(yscale, 25);
   const int16_t cx = scaled(xscale, 50), ty = scaled(yscale, 100);
