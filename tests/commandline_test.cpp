@@ -34,7 +34,7 @@ std::string firstline(const std::string& text) { return text.substr(0, text.find
 // reason, and exits 2 before anything starts (a file of --save or --edit
 // that cannot be kept among them, so that no session is typed in vain); a
 // file that cannot be written when the run ends is said the same way and
-// exits 1.
+// exits 1. Both editions say it in these words.
 TEST(CommandLine, RefusalsSayWhyWithTheirStatus) {
   const std::string dir = scratchdir();
   const std::string sample = TRENDAL_SOURCE_DIR "/tests/data/sample.txt";
@@ -102,15 +102,17 @@ TEST(CommandLine, RefusalsSayWhyWithTheirStatus) {
   // What --fit does not use.
   for (const std::string& option : std::vector<std::string>{
            "--headless", "--adapter herc", "--keys e", "--screenshot " + dir + "/x.png", "--printer " + dir + "/x.png",
-           "--heap 100", "--series " + sample, "--save " + dir + "/x.txt"})
+           "--heap 100", "--series " + sample, "--save " + dir + "/x.txt", "--lang en"})
     rows.push_back({"--fit " + sample + " " + option, 2, "trendal: " + option.substr(0, option.find(' ')) + unused});
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.arguments);
-    const outcome o = runtrendal(r.arguments);
-    EXPECT_EQ(o.status, r.status);
-    EXPECT_EQ(o.out, "");
-    EXPECT_EQ(firstline(o.err), r.says) << o.err;
-  }
+  // The same words whichever edition the locale names.
+  for (const row& r : rows)
+    for (const char* locale : {"", "LANG=en_US.UTF-8"}) {
+      SCOPED_TRACE(std::string(locale) + " " + r.arguments);
+      const outcome o = runtrendal(r.arguments, locale);
+      EXPECT_EQ(o.status, r.status);
+      EXPECT_EQ(o.out, "");
+      EXPECT_EQ(firstline(o.err), r.says) << o.err;
+    }
   EXPECT_FALSE(fs::exists(dir + "/x.png") || fs::exists(dir + "/x.txt")) << "a refused run writes nothing";
   for (const auto& entry : fs::directory_iterator(dir))
     EXPECT_EQ(entry.path().filename().string().find(".trendal"), std::string::npos) << entry.path() << " left";

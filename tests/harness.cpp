@@ -474,6 +474,19 @@ void expecttexts(const runresult& s, adapterkind kind, int ground, const std::ve
   }
 }
 
+// ---------------------------------------------------------------- editions
+
+const std::vector<edition>& editions() {
+  static const std::vector<edition> all = {{"Polish", {}, &polishtexts}, {"English", {"--lang", "en"}, &englishtexts}};
+  return all;
+}
+
+std::vector<std::string> withoptions(const edition& e, const std::vector<std::string>& more) {
+  std::vector<std::string> all = e.options;
+  all.insert(all.end(), more.begin(), more.end());
+  return all;
+}
+
 // ---------------------------------------------------------------- key scripts
 
 std::string typedseries(const std::vector<float>& t, const std::vector<float>& y) {
@@ -551,7 +564,14 @@ pngpicture readpng(const std::string& path) {
   return readable ? *pic : pngpicture{};
 }
 
+// The locale chooses the program's edition (host/cli/language.cpp): every
+// program a test starts, a child of the test binary or the real program
+// through the shell, speaks Polish whatever the machine's locale, unless the
+// test names --lang or sets a locale for that program alone (runtrendal).
+static const char* const localevariables[] = {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"};
+
 int main(int argc, char** argv) {
+  for (const char* name : localevariables) unsetenv(name);
   if (argc >= 4 && std::strcmp(argv[1], "--harness-child") == 0)
     return childmain(std::atoi(argv[2]), argc - 3, argv + 3);
   testing::InitGoogleTest(&argc, argv);

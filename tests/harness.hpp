@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "display/texts.hpp"
 #include "pc/adapter.hpp"
 #include "pc/graphics.hpp"
 
@@ -75,6 +76,20 @@ struct textitem {
 // layout) unless the item is in the menu bar.
 void expecttexts(const runresult& s, adapterkind kind, int ground, const std::vector<textitem>& items,
                  int rowlimit = 32767);
+
+// ---------------------------------------------------------------- editions
+
+// The editions a scenario runs in: the options that choose each (none for
+// the Polish one, which the program speaks with the locale the harness
+// leaves: none) and the table of its words and keys.
+struct edition {
+  const char* name;
+  std::vector<std::string> options;
+  const texttable* table;
+};
+const std::vector<edition>& editions();
+// The options followed by more.
+std::vector<std::string> withoptions(const edition& e, const std::vector<std::string>& more);
 
 // ---------------------------------------------------------------- key scripts
 

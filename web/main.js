@@ -14,7 +14,7 @@
 import { wasmmodule } from "./checker.js";
 import { givekeys, followlayout, layout, togglefullscreen } from "./layout.js";
 import { listenkeys, screenshot } from "./keys.js";
-import { KEYSMOST } from "./params.js";
+import { KEYSMOST, pagelanguage } from "./params.js";
 import { copyresults, downloadresults, saveseries, showkeynames, showresults } from "./results.js";
 import { listenrecent } from "./recent.js";
 import { currentseries } from "./runs.js";
@@ -80,6 +80,24 @@ whenrefused(() => {
   note.hidden = false;
 });
 
+
+// The page in the program's language: in English the key pad has F and Y
+// (data-english) where the Polish one has O and T, and the guide quotes the
+// program's English words (data-en).
+function showlanguage(lang) {
+  if (lang !== "en") return;
+  for (const key of document.querySelectorAll("#pad button[data-english]")) {
+    key.dataset.key = key.dataset.english;
+    key.setAttribute("aria-label", key.dataset.english);
+    key.textContent = key.dataset.english.toUpperCase();
+  }
+  for (const words of document.querySelectorAll("#guide [data-en]")) {
+    words.textContent = words.dataset.en;
+    words.removeAttribute("lang");
+  }
+}
+
+showlanguage(pagelanguage());
 listenbuttons();
 listenfiles();
 listenrecent(bringback);

@@ -1,11 +1,12 @@
 // The URL's parameters, which stand for the options: adapter=vga|ega|herc,
-// mono=white|green|amber, keys=SCRIPT (the --keys syntax, typed at the
-// first start only), series=URL (a series file of this site, loaded as
-// --series loads one).
+// mono=white|green|amber, lang=pl|en (without it the browser's language:
+// Polish for pl, English for any other, as the program reads the locale),
+// keys=SCRIPT (the --keys syntax, typed at the first start only),
+// series=URL (a series file of this site, loaded as --series loads one).
 import { count, quoted } from "./shared.js";
 
 export const KEYSMOST = 1000000;  // characters of a keys= script the page types
-const CHOICES = { adapter: ["vga", "ega", "herc"], mono: ["white", "green", "amber"] };
+const CHOICES = { adapter: ["vga", "ega", "herc"], mono: ["white", "green", "amber"], lang: ["pl", "en"] };
 
 // Why a parameter's value is refused, or "".
 function refusal(name, value) {
@@ -24,13 +25,20 @@ function refusal(name, value) {
   return "";
 }
 
-// The parameters that were not refused (options), and what was said of
-// those that were: a refused adapter, colour or key script (stop) stops the
-// program before it starts, as the option would; a refused series (series)
-// leaves it starting with no points.
+// The program's language: lang= when it is pl or en, else the browser's.
+export function pagelanguage() {
+  const asked = new URLSearchParams(location.search).get("lang");
+  if (CHOICES.lang.includes(asked)) return asked;
+  return /^pl\b/i.test(navigator.language || "pl") ? "pl" : "en";
+}
+
+// The parameters that were not refused (options, with lang always), and
+// what was said of those that were: a refused adapter, colour, language or
+// key script (stop) stops the program before it starts, as the option
+// would; a refused series (series) leaves it starting with no points.
 export function readparams() {
-  const params = new URLSearchParams(location.search), said = { options: {}, stop: [], series: "" };
-  for (const name of ["adapter", "mono", "keys", "series"]) {
+  const params = new URLSearchParams(location.search), said = { options: { lang: pagelanguage() }, stop: [], series: "" };
+  for (const name of ["adapter", "mono", "lang", "keys", "series"]) {
     if (!params.has(name)) continue;
     const value = params.get(name), why = refusal(name, value);
     if (why === "") said.options[name] = value;

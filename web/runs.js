@@ -197,7 +197,7 @@ export async function start(series, note, origin = { kind: "typed" }) {
   const r = newrun(script ? linked : origin, Boolean(series) || script !== undefined, Boolean(series));
   say(note || "");
   const args = ["--printer", "/print/job-1.png"];
-  for (const name of ["adapter", "mono"]) if (options[name]) args.push("--" + name, options[name]);
+  for (const name of ["adapter", "mono", "lang"]) if (options[name]) args.push("--" + name, options[name]);
   if (series) args.push("--series", "/series/series.txt");
   try {
     await instance({

@@ -40,11 +40,12 @@ target_link_options(trendal PRIVATE
   -sMODULARIZE=1 -sEXPORT_NAME=createtrendal -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sTOTAL_STACK=1048576
   -sEXPORTED_RUNTIME_METHODS=FS,ccall
-  "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/share/trendal.hlp@/trendal.hlp")
+  "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/share/trendal.hlp@/trendal.hlp"
+  "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/share/trendal-en.hlp@/trendal-en.hlp")
 set_target_properties(trendal PROPERTIES
   SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${TRENDAL_SITE}
-  LINK_DEPENDS ${CMAKE_SOURCE_DIR}/share/trendal.hlp)
+  LINK_DEPENDS "${CMAKE_SOURCE_DIR}/share/trendal.hlp;${CMAKE_SOURCE_DIR}/share/trendal-en.hlp")
 # The site's files, listed here only: the page, written by hand and copied
 # as it stands (main.js and the modules it imports), then what the build
 # makes beside it. The service worker (web/site.cmake) keeps exactly these

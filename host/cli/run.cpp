@@ -102,6 +102,7 @@ bool setuppc(const options& o) {
       {"white", monocolour::white}, {"green", monocolour::green}, {"amber", monocolour::amber}};
   detectedadapter = adapters.at(o.adapter);
   monochrome = monos.at(o.mono);
+  chooseedition(o);  // the words and keys of --lang or the locale
   setheaplimit(o.heap);
   installprinter();
   if (!o.printer.empty() && !setprinterpath(o.printer)) return false;

@@ -27,6 +27,10 @@ import puppeteer from "puppeteer-core";
 import { recenttests } from "./recent.mjs";
 
 const figuresasked = process.argv.includes("--figures");
+// The native program speaks Polish whatever the machine's locale (it reads
+// LC_ALL, LC_MESSAGES and LANG), as the pages the tests open do (their
+// browser's language is Polish, below) unless lang= or a test says otherwise.
+for (const name of ["LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"]) delete process.env[name];
 const [site, native, source] = process.argv.slice(2).filter((a) => a !== "--figures").map((p) => path.resolve(p));
 const fixtures = path.join(source, "tests", "data");
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "trendal-web-"));
@@ -159,6 +163,15 @@ await page.evaluateOnNewDocument(() => {
       .observe(m, { childList: true, characterData: true, subtree: true });
   });
 });
+// The browser's language, which chooses the program's when the address has
+// no lang=: Polish, as the native program's locale.
+async function speak(tab, language) {
+  await tab.evaluateOnNewDocument((l) => {
+    Object.defineProperty(navigator, "language", { get: () => l });
+    Object.defineProperty(navigator, "languages", { get: () => [l] });
+  }, language);
+}
+await speak(page, "pl-PL");
 const downloadnames = [];  // every file the page offered, over the whole run
 
 let failures = 0, checks = 0;
@@ -881,6 +894,66 @@ await recenttests({ browser, page, origin, scratch, fixtures, check, open, forge
   const said = await message();
   check(await page.evaluate(() => trendal.state === "ended" && trendal.status === 2) && said.includes("1,000,001 characters") &&
         said.includes("1,000,000"), "a script over the size is refused: " + said.slice(0, 200));
+}
+
+// The English edition, by lang=en: the native --lang en screens for the same
+// keys (F fits, Y answers yes, and O and T still do), the key pad with F and
+// Y where the Polish one has O and T, the guide quoting the program's
+// English words and no Polish ones. lang=de stops the program as a refused
+// option does.
+{
+  const english = ["--lang", "en"];
+  await open("lang=en");
+  comparecanvas(await canvaspixels(), nativeshot("vga", "", english), "lang=en, the start screen");
+  check(await page.evaluate(() => document.getElementById("screen").width) === 640, "lang=en, the VGA screen");
+  const polishstart = nativeshot("vga", "").px, englishstart = nativeshot("vga", "", english).px;
+  check(englishstart.some((v, i) => v !== polishstart[i]), "the English and Polish start screens differ");
+  await presskeys("e s d Esc f");
+  comparecanvas(await canvaspixels(), nativeshot("vga", "e s d Esc f", english), "lang=en, fitted with F");
+  comparecanvas(await canvaspixels(), nativeshot("vga", "e s d Esc o", english), "lang=en, F fits as O does");
+  await presskeys("Esc Esc");
+  comparecanvas(await canvaspixels(), nativeshot("vga", "e s d Esc f Esc Esc", english), "lang=en, the quit question");
+  const letters = await page.evaluate(() => Array.from(document.querySelectorAll("#pad button.letter"),
+                                                       (b) => b.dataset.key + b.textContent + b.getAttribute("aria-label")).join(" "));
+  check(letters === "eEe sSs lLl pPp dDd fFf cCc aAa hHh yYy nNn", "lang=en, the key pad's letters: " + letters);
+  const guide = await page.evaluate(() => ({
+    text: document.getElementById("guide").textContent.replace(/\s+/g, " "),
+    polish: document.querySelectorAll('#guide [lang="pl"]').length,
+  }));
+  for (const words of ["Series of points", "Demo data", "Fit and draw", "Length of series", "Clear the chart",
+                       "(Y Yes; N No)", "then F fit"])
+    check(guide.text.includes(words), `lang=en, the guide says "${words}"`);
+  for (const words of ["Seria pomiarowa", "Dane przykladowe", "Obliczenia", "Tak", "Nie"])
+    check(!guide.text.includes(words), `lang=en, the guide no longer says "${words}"`);
+  check(guide.polish === 0, "lang=en, nothing in the guide marked Polish: " + guide.polish);
+  const waits = await page.evaluate(() => trendal.waits);
+  await page.evaluate(() => document.querySelector('#pad button[data-key="y"]').click());  // the pad's Y, tapped
+  await page.waitForFunction((n) => trendal.waits > n || trendal.state === "ended", { timeout: 30000 }, waits);
+  await settle();
+  check(await page.evaluate(() => trendal.state === "ended" && trendal.status === 0), "lang=en, Y on the key pad ends");
+  await open("lang=de");
+  check(await page.evaluate(() => trendal.state === "ended" && trendal.status === 2), "lang=de stops the program");
+  check((await message()).startsWith('The lang= parameter is "de"; it can be pl or en.'), "lang=de: " + await message());
+}
+
+// Without lang= the browser's language chooses, by the program's rule for
+// the locale: Polish for pl, English for any other.
+{
+  await page.evaluate(() => localStorage.removeItem("trendal.series"));
+  for (const [language, english] of [["en-US", true], ["de-DE", true], ["pl", false], ["pl-PL", false]]) {
+    const tab = await browser.newPage();
+    await speak(tab, language);
+    await tab.goto(origin + "/");
+    await tab.waitForFunction(() => window.trendal && trendal.state === "waiting", { timeout: 60000, polling: 20 });
+    const shown = await tab.evaluate(() => {
+      const c = document.getElementById("screen");
+      return { w: c.width, h: c.height, rgba: Array.from(c.getContext("2d").getImageData(0, 0, c.width, c.height).data) };
+    });
+    comparecanvas(shown, nativeshot("vga", "", english ? ["--lang", "en"] : []), `a browser speaking ${language}`);
+    const pad = await tab.evaluate(() => document.querySelector('#pad button[data-english="y"]').dataset.key);
+    check(pad === (english ? "y" : "t"), `a browser speaking ${language}: the key pad's ${pad}`);
+    await tab.close();
+  }
 }
 
 // What assistive technology finds: the screen by its name, the messages in
