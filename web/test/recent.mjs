@@ -50,6 +50,7 @@ export async function recenttests(t) {
   }
   async function newtab(query, setup) {
     const p = await browser.newPage();
+    await t.speak(p, "pl-PL");  // the native program's edition, as the first tab
     const errors = [];
     p.on("pageerror", (e) => errors.push(e.message));
     if (setup) await p.evaluateOnNewDocument(setup);

@@ -782,7 +782,7 @@ for (const adapter of ADAPTERS) {
 
 // What the page keeps and brings back: the Recent series (recent.mjs).
 await recenttests({ browser, page, origin, scratch, fixtures, check, open, forgetseries, collectdownloads, settle, message,
-                    canvaspixels, comparecanvas, nativeshot, presskeys });
+                    canvaspixels, comparecanvas, nativeshot, presskeys, speak });
 
 // Save series gives a series file that the native program reads back to
 // the same numbers; Copy results gives the --fit text and Copy JSON the
