@@ -36,6 +36,16 @@ export function layout() {
   canvas.style.height = (cw * 3) / 4 + "px";
 }
 
+// The canvas at the size of the adapter's screen (vga, ega, herc) before the
+// program draws it, so that the picture's room is the same from the start.
+export function expectscreen(adapter) {
+  const [w, h] = adapter === "herc" ? [720, 348] : adapter === "ega" ? [640, 350] : [640, 480];
+  if (canvas.width === w && canvas.height === h) return;
+  canvas.width = w;
+  canvas.height = h;
+  layout();
+}
+
 export function givekeys() { canvas.focus({ preventScroll: true }); }
 
 export function togglefullscreen() {

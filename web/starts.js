@@ -9,6 +9,7 @@
 // as the program writes it.
 import { checkseries, refusal } from "./checker.js";
 import { describe, entry, same, setaside } from "./history.js";
+import { expectscreen } from "./layout.js";
 import { forgetfragment, islink, linkedseries, linkrefusal } from "./link.js";
 import { fetchseries, readparams } from "./params.js";
 import { showrecent } from "./recent.js";
@@ -76,6 +77,7 @@ function startinstead(own, why) {
 export async function boot() {
   const said = readparams();
   setoptions(said.options);
+  expectscreen(said.stop.length > 0 ? "vga" : said.options.adapter);
   if (said.stop.length > 0) {
     nofirststart();
     trendal.state = "ended";

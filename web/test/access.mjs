@@ -4,7 +4,7 @@
 // series, copied and opened in a fresh browser with the same points, and
 // refused when it is malformed or over the page's limits; the light scheme
 // and the dark, with axe-core finding nothing and the contrast of borders
-// and focus rings; text from outside shown with its unseen characters
+// and focus rings, Lighthouse's accessibility score 100; text from outside shown with its unseen characters
 // written out; a first visit costing the site once; the offline words only
 // where a service worker runs, and copying where the page is not served
 // over HTTPS.
@@ -34,6 +34,7 @@ function refused(native, file) {
 
 export async function accesstests(t) {
   const { browser, page, check, scratch, fixtures, native, origin, shots } = t;
+  const figures = {};
   const samplefile = path.join(fixtures, "sample.txt"), typedfile = path.join(scratch, "typed.txt");
   fs.writeFileSync(typedfile, "1 2\n3.5 5\n6 4\n");
   const fittext = (file) => execFileSync(native, ["--fit", file]).toString();
@@ -241,6 +242,26 @@ export async function accesstests(t) {
     await page.setViewport(DESKTOP);
   }
 
+  // Lighthouse's accessibility audit (its own run of axe-core and its
+  // checks besides) gives the page 100 on a phone (390 x 844) and on a
+  // desktop, each in a fresh browser.
+  {
+    const { default: lighthouse } = await import("lighthouse");
+    const { default: desktop } = await import("lighthouse/core/config/desktop-config.js");
+    const phone = { formFactor: "mobile", screenEmulation: { mobile: true, width: 390, height: 844, deviceScaleFactor: 3, disabled: false } };
+    for (const [name, flags, config] of [["phone", phone, undefined], ["desktop", {}, desktop]]) {
+      const fresh = await browser.createBrowserContext();
+      const p = await fresh.newPage();
+      const { lhr } = await lighthouse(origin + "/", { onlyCategories: ["accessibility"], output: "json", logLevel: "error", ...flags }, config, p);
+      const a11y = lhr.categories.accessibility;
+      const short = a11y.auditRefs.filter((r) => r.weight > 0 && lhr.audits[r.id].score !== null && lhr.audits[r.id].score < 1).map((r) => r.id);
+      check(a11y.score === 1 && lhr.configSettings.formFactor === (name === "phone" ? "mobile" : "desktop"),
+            `Lighthouse accessibility, ${name}: ${Math.round(a11y.score * 100)} (${short.join(", ")})`);
+      figures[`lighthouse${name}`] = Math.round(a11y.score * 100);
+      await fresh.close();
+    }
+  }
+
   // Text from outside (parameters, file names) is shown with its unseen
   // characters written out (a right-to-left override, an isolate, a zero
   // width) and right-to-left words set apart, so nothing turns the words
@@ -338,4 +359,5 @@ export async function accesstests(t) {
           `without HTTPS the copies say why: ${copysaid} / ${linksaid} / selected ${selected}`);
     await fresh.close();
   }
+  return figures;
 }

@@ -6,7 +6,8 @@
 // series comes back, and a file of 12 MB read while a timer on the page
 // keeps ticking.
 //
-// Run by test.mjs, which hands over its page, its helpers and its check.
+// Run by test.mjs, which hands over its page, its helpers and its check;
+// the layout's shifts are handed back as figures.
 import fs from "node:fs";
 import path from "node:path";
 
@@ -41,6 +42,7 @@ const inview = (b, inner) => b.shown && b.top >= -0.5 && b.left >= -0.5 && b.bot
 
 export async function phonetests(t) {
   const { page, check, scratch, fixtures, shots } = t;
+  const figures = {};
   const samplefile = path.join(fixtures, "sample.txt");
   await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);  // the screenshots' scheme
 
@@ -141,7 +143,9 @@ export async function phonetests(t) {
   }
 
   // The page's layout hardly shifts while it starts with a kept series: the
-  // picture's room and the message's are there from the start.
+  // picture's room and the message's are there from the start. Every shift
+  // counts (nothing is typed or tapped in that tab, and Chrome marks the
+  // shifts of the first half second after a navigation as after input).
   for (const [name, view] of [["phone", PHONE], ["desktop", DESKTOP]]) {
     await page.setViewport(view);
     await t.open("");
@@ -151,7 +155,7 @@ export async function phonetests(t) {
     await p.evaluateOnNewDocument(() => {
       window.shifts = [];
       new PerformanceObserver((list) => {
-        for (const e of list.getEntries()) if (!e.hadRecentInput) window.shifts.push(e.value);
+        for (const e of list.getEntries()) window.shifts.push(e.value);
       }).observe({ type: "layout-shift", buffered: true });
     });
     await p.goto(t.origin + "/");
@@ -159,19 +163,20 @@ export async function phonetests(t) {
     await new Promise((r) => setTimeout(r, 500));
     const shown = await p.evaluate(() => [window.shifts, document.getElementById("message").textContent]);
     const sum = shown[0].reduce((a, b) => a + b, 0);
+    figures[`layoutshift${name}`] = Number(sum.toFixed(4));
     check(shown[1].includes("(3 points) is back") && sum <= 0.1, `${name}: the layout shifts ${sum.toFixed(3)} (${shown[0].length} shifts) while the kept series comes back: ${shown[1]}`);
     await p.close();
   }
 
-  // A valid series file of 12 MB (its points, then comments) is read in the
-  // checker's worker: the page goes on answering (a timer on it ticks every
-  // 20 ms, no task runs 200 ms), says it is reading, and starts with the
-  // file's series as --series does. A file over the 16 MB limit is refused
-  // before it is read.
+  // A valid series file of 12 MB (its points, then six million lines of
+  // comment, seconds of reading) is read in the checker's worker: the page
+  // goes on answering (a timer on it ticks every 20 ms, no task runs 200 ms),
+  // says it is reading, and starts with the file's series as --series does.
+  // A file over the 16 MB limit is refused before it is read.
   {
     const big = path.join(scratch, "big.txt"), over = path.join(scratch, "over.txt");
-    const points = fs.readFileSync(samplefile, "utf8").replace(/\n*$/, "\n"), comment = "# " + "x".repeat(998) + "\n";
-    fs.writeFileSync(big, points + comment.repeat(Math.ceil((12 * 1024 * 1024 - points.length) / comment.length)));
+    const points = fs.readFileSync(samplefile, "utf8").replace(/\n*$/, "\n");
+    fs.writeFileSync(big, points + "#\n".repeat(Math.ceil((12 * 1024 * 1024 - points.length) / 2)));
     fs.writeFileSync(over, Buffer.alloc(16 * 1024 * 1024 + 1, "#"));
     const native = t.nativeshot("vga", "", ["--series", big]);
     for (const [name, view] of [["phone", PHONE], ["desktop", DESKTOP]]) {
@@ -198,7 +203,7 @@ export async function phonetests(t) {
         clearInterval(window.ticker);
         return { gaps: window.gaps.length, slowest: Math.max(...window.gaps), task: Math.max(0, ...window.tasks), said: window.readingsaid };
       });
-      check(timing.gaps >= 5 && timing.slowest < 200 && timing.task < 200 && timing.said,
+      check(timing.gaps >= 20 && timing.slowest < 200 && timing.task < 200 && timing.said,
             `${name}: a 12 MB file read while the page answers: ${JSON.stringify(timing)}`);
       t.comparecanvas(await t.canvaspixels(), native, `${name}: started with the 12 MB file`);
       const n = await page.evaluate(() => trendal.starts);
@@ -211,4 +216,5 @@ export async function phonetests(t) {
   }
   await page.emulateMediaFeatures([]);
   await page.setViewport(DESKTOP);
+  return figures;
 }

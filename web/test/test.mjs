@@ -799,8 +799,8 @@ const helpers = { browser, page, origin, scratch, fixtures, check, open, forgets
 await recenttests(helpers);
 
 // The page on a phone (phone.mjs), and for everyone (access.mjs).
-await phonetests({ ...helpers, shots });
-await accesstests({ ...helpers, shots, native, site, sent, insecure: INSECURE });
+const pagefigures = await phonetests({ ...helpers, shots });
+Object.assign(pagefigures, await accesstests({ ...helpers, shots, native, site, sent, insecure: INSECURE }));
 
 // Save series gives a series file that the native program reads back to
 // the same numbers; Copy results gives the --fit text and Copy JSON the
@@ -1003,7 +1003,7 @@ await accesstests({ ...helpers, shots, native, site, sent, insecure: INSECURE })
 }
 
 // ---- Figures.
-const figures = {};
+const figures = { ...pagefigures };
 {
   let weight = 0;
   for (const f of fs.readdirSync(site)) weight += fs.statSync(path.join(site, f)).size;
