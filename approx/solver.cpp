@@ -18,7 +18,7 @@ const extended PIVOT_EPS = static_cast<extended>(1e-5);
 
 // Exchange steps of the last solve, for the batch fit's report.
 int16_t nexchanges = 0;
-// Polynomials solved since the start, so that the page can say each fitting run aloud.
+// Polynomials solved since the start, so that a front end can tell when new results were drawn.
 uint32_t nsolved = 0;
 
 static bool usable(extended x) { return std::fabs(static_cast<double>(x)) > PIVOT_EPS; }

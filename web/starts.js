@@ -37,7 +37,12 @@ function ownseries() {
 // program counts as running from here, since it starts whatever the check says.
 async function startwith(series, note, origin) {
   trendal.state = "running";
-  const checked = await checkseries(new TextEncoder().encode(series.text));
+  let checked;
+  try {
+    checked = await checkseries(new TextEncoder().encode(series.text));
+  } catch (e) {  // no checker to be had: the page's own text, which the program wrote, as it is
+    checked = series;
+  }
   if (checked.points === undefined) {
     if (same(series.text, (keptseries() || { text: "" }).text)) keepseries("", 0);
     return start(null, "The series kept in this browser could not be read; the program started with no points.");
@@ -115,7 +120,12 @@ async function readlink() {
   const linked = linkedseries(location.hash);
   forgetfragment();
   if (linked.why !== undefined) return { why: linked.why };
-  const checked = await checkseries(new TextEncoder().encode(linked.text));
+  let checked;
+  try {
+    checked = await checkseries(new TextEncoder().encode(linked.text));
+  } catch (e) {
+    return { why: `The link's series could not be read (${e.message}).` };
+  }
   if (checked.points === undefined) return { why: linkrefusal(checked) };
   return { series: checkedseries("link", checked), count: checked.points };
 }
@@ -173,7 +183,13 @@ export async function openfile(file) {
     return;
   }
   if (file.size > FILELONG) say(`Reading ${name} (${count(file.size, "byte", "bytes")})…`);
-  const checked = await checkseries(new Uint8Array(await file.arrayBuffer()));
+  let checked;
+  try {
+    checked = await checkseries(new Uint8Array(await file.arrayBuffer()));
+  } catch (e) {
+    say(`The file ${name} could not be read (${e.message}). The program goes on as it was.`);
+    return;
+  }
   if (checked.points === undefined) {
     say(refusal(name, checked) + " The program goes on as it was.");
     return;

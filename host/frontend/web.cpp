@@ -73,7 +73,7 @@ EM_JS(void, pageoffer, (const char* path, const uint8_t* pixels, int w, int h, i
                     HEAPU32.slice(palette >> 2, (palette >> 2) + ncolours), perx, pery, metre);
 });
 EM_JS(void, pageseries,   (const char* text, int n), { Module.page.series(UTF8ToString(text), n); });
-EM_JS(void, pagefitted,   (int n), { Module.page.fitted(n); });
+EM_JS(void, pagefitted,   (), { Module.page.fitted(); });
 EM_JS(void, pageprogress, (double done, double total), { Module.page.progress(done, total); });
 EM_JS(void, pagebadkey,   (const char* token, const char* nearest), {
   Module.page.badkey(UTF8ToString(token), UTF8ToString(nearest));
@@ -139,7 +139,7 @@ struct webfrontend : frontend {
   void tellfit() {
     if (nsolved == toldsolved) return;
     toldsolved = nsolved;
-    pagefitted(npoints);
+    pagefitted();
   }
 
   // The same keys as the window's (the page itself takes Alt-Enter for full screen).

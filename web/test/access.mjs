@@ -309,11 +309,11 @@ export async function accesstests(t) {
   // checker's worker starts at once), fits, and its service worker keeps
   // the site; the server has sent each of the site's files at most once.
   // There, with a service worker running, the page says it works offline.
-  {
+  for (const [name, view] of SIZES) {
     const names = fs.readdirSync(t.site), weight = names.reduce((s, f) => s + fs.statSync(path.join(t.site, f)).size, 0);
     const fresh = await browser.createBrowserContext();
     const p = await fresh.newPage();
-    await p.setViewport(PHONE);
+    await p.setViewport(view);
     const from = t.sent.length;
     await p.goto(origin + "/#series=1,2;3.5,5;6,4");
     await t.settle(p);
@@ -329,34 +329,34 @@ export async function accesstests(t) {
     for (const s of sent) times.set(s.url === "/" ? "/index.html" : s.url, (times.get(s.url === "/" ? "/index.html" : s.url) || 0) + 1);
     const twice = [...times].filter(([, n]) => n > 1), bytes = sent.reduce((s, x) => s + x.bytes, 0);
     check(kept === names.length - 1 && twice.length === 0 && bytes <= weight,
-          `a first visit: ${bytes} bytes sent for a site of ${weight}, ${kept} files kept, twice: ${JSON.stringify(twice)}`);
+          `${name}: a first visit: ${bytes} bytes sent for a site of ${weight}, ${kept} files kept, twice: ${JSON.stringify(twice)}`);
     check(await p.evaluate(() => !document.getElementById("offline").hidden && (document.getElementById("message").textContent.startsWith("Fitted 3 points"))),
-          "with a service worker the page says it works offline");
+          `${name}: with a service worker the page says it works offline`);
     await fresh.close();
   }
 
   // Served without HTTPS away from localhost there is no service worker and
   // no clipboard: the page does not say it works offline, and Copy results
   // and Copy link say why they cannot copy, the link shown selected.
-  {
+  for (const [name, view] of SIZES) {
     const fresh = await browser.createBrowserContext();
     const p = await fresh.newPage();
-    await p.setViewport(PHONE);
+    await p.setViewport(view);
     await p.goto(`http://${t.insecure}:${new URL(origin).port}/`);
     await t.settle(p);
     await t.presskeys("e s d Esc Esc", p);
     const state = await p.evaluate(() => [window.isSecureContext, "serviceWorker" in navigator, document.getElementById("offline").hidden,
                                           document.getElementById("guide").innerText.includes("offline")]);
-    check(JSON.stringify(state) === JSON.stringify([false, false, true, false]), "without HTTPS, no offline words: " + JSON.stringify(state));
+    check(JSON.stringify(state) === JSON.stringify([false, false, true, false]), `${name}: without HTTPS, no offline words: ${JSON.stringify(state)}`);
     await clear(p);
-    await (await p.$("#copy")).tap();
+    await act(p, "copy", name === "phone");
     const copysaid = await said(p);
     await clear(p);
-    await (await p.$("#link")).tap();
+    await act(p, "link", name === "phone");
     const linksaid = await said(p);
     const selected = await p.evaluate(() => { const f = document.getElementById("linktext"); return document.activeElement === f && f.selectionStart === 0 && f.selectionEnd === f.value.length && f.value.includes("#series="); });
     check(copysaid.includes("HTTPS") && copysaid.includes("Results as text") && linksaid.includes("HTTPS") && linksaid.includes("copy by hand") && selected,
-          `without HTTPS the copies say why: ${copysaid} / ${linksaid} / selected ${selected}`);
+          `${name}: without HTTPS the copies say why: ${copysaid} / ${linksaid} / selected ${selected}`);
     await fresh.close();
   }
   return figures;
