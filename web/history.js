@@ -7,7 +7,7 @@
 //
 // An entry is {id, text, points, time, origin, name}: text is a series
 // file's text as the program writes it, name the file or link's file.
-import { count } from "./shared.js";
+import { count, outside } from "./shared.js";
 import { store, stored } from "./storage.js";
 
 const KEY = "trendal.history", MOST = 10;
@@ -76,15 +76,10 @@ export function setaside(text, points, origin) {
 // The user removes an entry.
 export function forget(id) { save(recentseries().filter((e) => e.id !== id)); }
 
-function short(name) {
-  const c = Array.from(name);
-  return c.length > 40 ? c.slice(0, 40).join("") + "…" : name;
-}
-
 function whence(e) {
   switch (e.origin) {
-    case "opened": return `opened from ${short(e.name)}`;
-    case "link": return e.name ? `from a link to ${short(e.name)}` : "from a link";
+    case "opened": return `opened from ${outside(e.name)}`;
+    case "link": return e.name ? `from a link to ${outside(e.name)}` : "from a link";
     case "sample": return "the sample";
     case "kept": return "kept in this browser";
     default: return "typed";

@@ -8,11 +8,13 @@
 // use, window.trendal for tests and scripts), storage.js, history.js (the
 // Recent series), recent.js (their list on the page), png.js, sound.js,
 // params.js (the URL's parameters), checker.js (the compiled program and
-// the instance that checks files), results.js, runs.js (the runs of the
-// program), starts.js (the page's starts of it), layout.js (the picture,
-// full screen) and keys.js (keyboard and key pad).
+// the instance that checks files, in worker.js), results.js, announce.js
+// (the fits said aloud), link.js (a link to the series), runs.js (the runs
+// of the program), starts.js (the page's starts of it), layout.js (the
+// picture, the column, full screen) and keys.js (keyboard and key pad).
 import { wasmmodule } from "./checker.js";
-import { givekeys, followlayout, layout, togglefullscreen } from "./layout.js";
+import { givekeys, followlayout, layout, leavefullscreen, togglefullscreen } from "./layout.js";
+import { copylink } from "./link.js";
 import { listenkeys, screenshot } from "./keys.js";
 import { KEYSMOST, pagelanguage } from "./params.js";
 import { copyresults, downloadresults, saveseries, showkeynames, showresults } from "./results.js";
@@ -20,7 +22,7 @@ import { listenrecent } from "./recent.js";
 import { currentseries } from "./runs.js";
 import { trendal } from "./shared.js";
 import { audiostate, wakeaudio } from "./sound.js";
-import { boot, bringback, openfile, startempty, startown } from "./starts.js";
+import { boot, bringback, openfile, openlink, startempty, startown } from "./starts.js";
 import { whenrefused } from "./storage.js";
 
 const $ = (id) => document.getElementById(id);
@@ -44,6 +46,8 @@ function listenbuttons() {
   button("empty", startempty);
   button("shot", screenshot);
   button("full", togglefullscreen);
+  button("leave", leavefullscreen);
+  button("link", () => copylink(currentseries()));
   button("copy", () => copyresults(currentseries(), false));
   button("copyjson", () => copyresults(currentseries(), true));
   button("download", () => downloadresults(currentseries(), false));
@@ -107,9 +111,18 @@ $("screen").addEventListener("pointerdown", () => {
   wakeaudio();
   givekeys();
 });
-// Offline and installable: the service worker keeps the site's files.
-if ("serviceWorker" in navigator && window.isSecureContext)
+// Offline and installable: the service worker keeps the site's files. It
+// runs only where the page is served over HTTPS or from localhost; the page
+// says it works offline only where it runs.
+if ("serviceWorker" in navigator && window.isSecureContext) {
   window.addEventListener("load", () => navigator.serviceWorker.register("sw.js").catch(() => {}));
+  navigator.serviceWorker.ready.then(() => { $("offline").hidden = false; });
+}
+// A link to a series opened in this tab: only the fragment changed.
+window.addEventListener("hashchange", () => {
+  wakeaudio();
+  openlink();
+});
 
 layout();
 givekeys();

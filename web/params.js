@@ -3,7 +3,7 @@
 // Polish for pl, English for any other, as the program reads the locale),
 // keys=SCRIPT (the --keys syntax, typed at the first start only),
 // series=URL (a series file of this site, loaded as --series loads one).
-import { count, quoted } from "./shared.js";
+import { count, outside, quoted } from "./shared.js";
 
 export const KEYSMOST = 1000000;  // characters of a keys= script the page types
 const CHOICES = { adapter: ["vga", "ega", "herc"], mono: ["white", "green", "amber"], lang: ["pl", "en"] };
@@ -72,14 +72,15 @@ export async function fetchseries(address) {
   let name = url.pathname.slice(url.pathname.lastIndexOf("/") + 1);
   try { name = decodeURIComponent(name); } catch (e) { /* the name as it stands */ }
   if (name === "") name = address;
+  const said = outside(name);
   let response;
   try {
     response = await fetch(url, { credentials: "same-origin" });
   } catch (e) {
-    throw new Error(`The series file ${name} could not be loaded: the site does not answer.`);
+    throw new Error(`The series file ${said} could not be loaded: the site does not answer.`);
   }
-  if (!response.ok) throw new Error(`The series file ${name} could not be loaded (${response.status} ${response.statusText}).`.replace(" )", ")"));
+  if (!response.ok) throw new Error(`The series file ${said} could not be loaded (${response.status} ${response.statusText}).`.replace(" )", ")"));
   if (/^text\/html/i.test(response.headers.get("Content-Type") || ""))
-    throw new Error(`The series= parameter leads to a web page, not a series file (${name}).`);
+    throw new Error(`The series= parameter leads to a web page, not a series file (${said}).`);
   return { name, bytes: new Uint8Array(await response.arrayBuffer()) };
 }

@@ -1,10 +1,12 @@
 // The runs of the program. Each start is a fresh instance of the compiled
 // module (checker.js); the run shown is current, and a newer run retires it.
 // A run is what the program's front end calls (Module.page, host/web.cpp):
-// its key events, its waits and pauses, its screen, beeps, PNG files, series,
-// the progress of the keys= script and its end. The series a run holds is
+// its key events, its waits and pauses, its screen, beeps, PNG files (said
+// with their names), series, fitting runs (said aloud, announce.js), the
+// progress of the keys= script and its end. The series a run holds is
 // kept as it changes: for the next visit, for a reload of this tab and in
 // the Recent series (keepheld). The starts themselves are in starts.js.
+import { sayfit } from "./announce.js";
 import { instance } from "./checker.js";
 import { remember, rewrite, issample } from "./history.js";
 import { forgetlink } from "./params.js";
@@ -98,15 +100,20 @@ class run {
   offer(path, pixels, w, h, palette, perx, pery, metre) {
     if (this.gone) return;
     const sheet = PRINTSHEET.exec(path);
-    let name;
+    let name, words;
     if (sheet) {
       if (!this.jobs.has(sheet[1])) this.jobs.set(sheet[1], nextnumber("job"));
-      name = `trendal-job-${this.jobs.get(sheet[1])}-sheet-${sheet[2] || 1}.png`;
+      const job = this.jobs.get(sheet[1]), k = sheet[2] || 1;
+      name = `trendal-job-${job}-sheet-${k}.png`;
+      words = `Sheet ${k} of print job ${job} is saved as ${name}.`;
     } else {
       name = "trendal-" + String(nextnumber("screenshot")).padStart(4, "0") + ".png";
+      words = `The screenshot is saved as ${name}.`;
     }
     ++trendal.encoding;
-    encodepng(pixels, w, h, Array.from(palette), perx, pery, metre).then((blob) => download(name, blob))
+    encodepng(pixels, w, h, Array.from(palette), perx, pery, metre)
+      .then((blob) => download(name, blob))
+      .then(() => { if (!this.gone) say(words); })
       .finally(() => { --trendal.encoding; });
   }
   series(text, points) {
@@ -115,6 +122,11 @@ class run {
     keepheld(this, text, points);
     showrecent(currentseries());
     showresults(currentseries());
+  }
+  // A fitting run drew new results.
+  fitted() {
+    const series = currentseries();
+    if (!this.gone && series !== null) sayfit(series, () => current === this);
   }
   progress(done, total) {
     if (this.gone) return;

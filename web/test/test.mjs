@@ -9,10 +9,16 @@
 // reload, a refused file, the page's own controls by keyboard, messages in
 // the page's words, download names, a long key script, the service worker
 // (a visit with the server stopped), the Content-Security-Policy and what
-// assistive technology finds.
+// assistive technology finds. phone.mjs has the page on a phone (full
+// screen with the pad, the first steps, the layout's shift, a large file),
+// access.mjs the page for everyone (said aloud, a link to the series, the
+// light scheme and axe-core, text from outside, one download, the offline
+// words), recent.mjs what the page keeps.
 //
-//   node test.mjs SITE_DIR NATIVE_TRENDAL SOURCE_DIR [--figures]
+//   node test.mjs SITE_DIR NATIVE_TRENDAL SOURCE_DIR [--figures] [--shots DIR]
 //
+// --shots DIR writes screenshots of the page (phone upright and on its side,
+// full screen, the light scheme) into DIR, to look at.
 // The page's weight and its requests (none outside its origin, the service
 // worker's included) are checked; with --figures it also measures, and
 // prints without judging, the time to its first key wait and the main
@@ -24,14 +30,20 @@ import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
 import puppeteer from "puppeteer-core";
+import { accesstests } from "./access.mjs";
+import { phonetests } from "./phone.mjs";
 import { recenttests } from "./recent.mjs";
 
-const figuresasked = process.argv.includes("--figures");
+const argv = process.argv.slice(2);
+const figuresasked = argv.includes("--figures");
+const shotsat = argv.indexOf("--shots");
+const shots = shotsat >= 0 ? path.resolve(argv.splice(shotsat, 2)[1]) : null;
+if (shots) fs.mkdirSync(shots, { recursive: true });
 // The native program speaks Polish whatever the machine's locale (it reads
 // LC_ALL, LC_MESSAGES and LANG), as the pages the tests open do (their
 // browser's language is Polish, below) unless lang= or a test says otherwise.
 for (const name of ["LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"]) delete process.env[name];
-const [site, native, source] = process.argv.slice(2).filter((a) => a !== "--figures").map((p) => path.resolve(p));
+const [site, native, source] = argv.filter((a) => a !== "--figures").map((p) => path.resolve(p));
 const fixtures = path.join(source, "tests", "data");
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "trendal-web-"));
 
@@ -92,6 +104,7 @@ function nativeshot(adapter, keys, more = []) {
 const TYPES = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".txt": "text/plain",
                 ".css": "text/css", ".json": "application/json", ".svg": "image/svg+xml" };
 const served = [];  // paths the server was asked for
+const sent = [];    // what it answered with a body: {url, bytes}
 // Long key scripts make long addresses: the server takes request lines of some megabytes.
 const server = http.createServer({ maxHeaderSize: 4 << 20 }, (req, res) => {
   served.push(req.url);
@@ -110,6 +123,7 @@ const server = http.createServer({ maxHeaderSize: 4 << 20 }, (req, res) => {
     return;
   }
   res.writeHead(200, { "Content-Type": TYPES[path.extname(full)] || "application/octet-stream" });
+  sent.push({ url: url.pathname, bytes: fs.statSync(full).size });
   fs.createReadStream(full).pipe(res);
 });
 await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
@@ -125,8 +139,11 @@ async function startserver() {
   await new Promise((resolve) => server.listen(port, "127.0.0.1", resolve));
 }
 
+// trendal.test is this machine too, reached as a site without HTTPS (no secure context).
+const INSECURE = "trendal.test";
 const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-              "--disable-component-update", "--disable-sync", "--mute-audio", "--disable-dev-shm-usage"];
+              "--disable-component-update", "--disable-sync", "--mute-audio", "--disable-dev-shm-usage",
+              `--host-resolver-rules=MAP ${INSECURE} 127.0.0.1`];
 if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
 const DESKTOP = { width: 1280, height: 800 };
 const browser = await puppeteer.launch({
@@ -210,7 +227,7 @@ async function message(p = page) {
 // Until the program waits for a key (or has ended) and the page has encoded its files.
 async function settle(p = page) {
   await p.waitForFunction(() => window.trendal && (trendal.state === "waiting" || trendal.state === "ended") &&
-                                   trendal.encoding === 0, { timeout: 60000, polling: 20 });
+                                   trendal.encoding === 0 && trendal.telling === 0, { timeout: 60000, polling: 20 });
 }
 
 async function canvaspixels(p = page) {
@@ -584,28 +601,37 @@ for (const adapter of ADAPTERS) {
 }
 
 // The picture is the largest whole multiple of the adapter's 4:3 picture
-// (640 x 480, the Hercules screen's 720 x 540) that fits beside the page's
-// controls, or the largest 4:3 size where not even one does; at twice the
-// size every pixel of the screen is a 2 x 2 square of the page.
+// (640 x 480, the Hercules screen's 720 x 540) that fits, or the largest 4:3
+// size where not even one does. The page's controls stand beside it on a
+// wide page (700 pixels or more, not upright) where the picture keeps at
+// least its own size there beside the column of 22rem (352 pixels), else
+// under it: at 800 x 600 the picture is 640 x 480 with the column under it.
+// At twice the size every pixel of the screen is a 2 x 2 square of the page.
 {
   const picture = () => page.evaluate(() => {
     const c = document.getElementById("screen").getBoundingClientRect(), s = document.getElementById("stage");
-    const wide = matchMedia("(min-width: 700px) and (min-aspect-ratio: 1/1)").matches;
+    const side = document.getElementById("side").getBoundingClientRect();
     return { x: c.x, y: c.y, w: c.width, h: c.height, aw: document.getElementById("screen").width === 720 ? 720 : 640,
-             room: [s.clientWidth, wide ? s.clientHeight : innerHeight] };
+             beside: side.left >= c.right - 0.5 && side.top < c.bottom, side: side.width, wide: innerWidth >= 700 && innerWidth >= innerHeight,
+             inner: [innerWidth, innerHeight], stage: [s.clientWidth, s.clientHeight] };
   });
   // clang-format off
-  const SIZES = [[1280, 800], [1700, 1000], [2000, 1300], [1024, 1300], [600, 500]];
+  const SIZES = [[1280, 800], [1700, 1000], [2000, 1300], [1024, 1300], [600, 500], [800, 600], [1000, 700], [844, 390]];
   // clang-format on
   for (const [width, height] of SIZES) {
     await page.setViewport({ width, height });
     for (const adapter of ADAPTERS) {
       await open(`adapter=${adapter}`);
       const p = await picture(), ah = (p.aw * 3) / 4;
-      const k = Math.floor(Math.min(p.room[0] / p.aw, p.room[1] / ah));
-      const w = k >= 1 ? k * p.aw : Math.min(p.room[0], (p.room[1] * 4) / 3);
-      check(Math.abs(p.w - w) < 0.01 && Math.abs(p.h - (w * 3) / 4) < 0.01,
-            `${width}x${height} ${adapter}: picture ${p.w}x${p.h} in ${p.room}, wanted ${k} x ${p.aw}`);
+      const beside = p.wide && p.inner[0] - 352 >= p.aw && p.inner[1] >= ah;
+      check(p.beside === beside && (!beside || p.side === 352),
+            `${width}x${height} ${adapter}: the column ${p.beside ? "beside" : "under"} the picture (${p.side} wide), wanted ${beside ? "beside" : "under"}`);
+      const room = beside ? p.stage : [p.stage[0], p.inner[1]];
+      const k = Math.floor(Math.min(room[0] / p.aw, room[1] / ah));
+      const w = k >= 1 ? k * p.aw : Math.min(room[0], (room[1] * 4) / 3);
+      check(Math.abs(p.w - w) < 0.01 && Math.abs(p.h - (w * 3) / 4) < 0.01 && (!beside || k >= 1),
+            `${width}x${height} ${adapter}: picture ${p.w}x${p.h} in ${room}, wanted ${k} x ${p.aw}`);
+      if (width === 800 && height === 600) check(p.w === p.aw, `800x600 ${adapter}: the picture at 1x (${p.w})`);
       if (adapter === "vga" && k === 2) {
         const shot = decodepng(await page.screenshot({ clip: { x: p.x, y: p.y, width: p.w, height: p.h } }));
         const c = await canvaspixels();
@@ -781,8 +807,13 @@ for (const adapter of ADAPTERS) {
 }
 
 // What the page keeps and brings back: the Recent series (recent.mjs).
-await recenttests({ browser, page, origin, scratch, fixtures, check, open, forgetseries, collectdownloads, settle, message,
-                    canvaspixels, comparecanvas, nativeshot, presskeys, speak });
+const helpers = { browser, page, origin, scratch, fixtures, check, open, forgetseries, collectdownloads, settle, message,
+                  canvaspixels, comparecanvas, nativeshot, presskeys, speak };
+await recenttests(helpers);
+
+// The page on a phone (phone.mjs), and for everyone (access.mjs).
+const pagefigures = await phonetests({ ...helpers, shots });
+Object.assign(pagefigures, await accesstests({ ...helpers, shots, native, site, sent, insecure: INSECURE }));
 
 // Save series gives a series file that the native program reads back to
 // the same numbers; Copy results gives the --fit text and Copy JSON the
@@ -1045,7 +1076,7 @@ await recenttests({ browser, page, origin, scratch, fixtures, check, open, forge
 }
 
 // ---- Figures.
-const figures = {};
+const figures = { ...pagefigures };
 {
   let weight = 0;
   for (const f of fs.readdirSync(site)) weight += fs.statSync(path.join(site, f)).size;
