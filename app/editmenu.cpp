@@ -1,6 +1,7 @@
 // The Edit menu, the popup on the road of the main task: S opens the series
-// menu over it, O runs the fits of degrees 1 to 5 and draws them, C clears the
-// chart, Esc closes it. Its save buffer is the shared savebuf.
+// menu over it, O runs the fits of degrees 1 to 5 and draws them (F too in
+// English), C clears the chart, Esc closes it; its words and keys are the
+// edition's (display/texts.hpp). Its save buffer is the shared savebuf.
 //
 // C and O take the popup off the screen, draw, and save the area again, so
 // that Esc later restores the new chart and results, not the old screen.
@@ -8,14 +9,12 @@
 #include "approx/approx.hpp"
 #include "display/display.hpp"
 #include "display/keys.hpp"
+#include "display/texts.hpp"
 #include "pc/graphics.hpp"
 #include "series/series.hpp"
 #include "ui/ui.hpp"
 
-// clang-format off
-static const char* const menutexts[5] = {"Edit", "Seria pomiarowa", "Obliczenia", "Czyszczenie ekranu", "Esc"};
 static const int16_t maxdegree = 5;
-// clang-format on
 
 static menurect menuplace() {
   return placemenu(scaledpos(static_cast<int16_t>(width / 2), xscale, -10), static_cast<int16_t>((2 * height) / 3),
@@ -23,7 +22,7 @@ static menurect menuplace() {
                    static_cast<int16_t>(5 * (width / 8)));
 }
 
-void draweditmenu() { drawmenu(menuplace(), menutexts); }
+void draweditmenu() { drawmenu(menuplace(), texts->editmenu); }
 
 // Runs with the popup off the screen. The points are plotted again at the
 // end so that they stand over the curves.
@@ -58,20 +57,18 @@ void editmenu() {
   draweditmenu();
   for (;;) {
     const int16_t key = readkey();
-    switch (key) {
-      case KEY_ESC:
-        restoreunder(m.l, m.st, savebuf);
-        savebuf = nullptr;
-        return;
-      case 'S':
-      case 's': seriesmenu(); break;  // restores what it covered; no redraw here
-      case 'C':
-      case 'c': redrawunder(m, drawgrid); break;
-      case 'O':
-      case 'o':
-        if (npoints != 0) redrawunder(m, fittingrun);
-        break;
-      default: break;  // ignored, without a beep
+    if (key == KEY_ESC) {
+      restoreunder(m.l, m.st, savebuf);
+      savebuf = nullptr;
+      return;
     }
+    if (answers(texts->serieskeys, key)) {
+      seriesmenu();  // restores what it covered; no redraw here
+    } else if (answers(texts->clearkeys, key)) {
+      redrawunder(m, drawgrid);
+    } else if (answers(texts->fitkeys, key)) {
+      if (npoints != 0) redrawunder(m, fittingrun);
+    }
+    // any other key is ignored, without a beep
   }
 }

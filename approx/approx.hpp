@@ -24,8 +24,10 @@ extern const extended PIVOT_EPS;
 void buildpowers();
 void buildnormal(int16_t n);
 
-// Exchange solver; nexchanges counts the steps of the last exchangesolve.
+// Exchange solver; nexchanges counts the steps of the last exchangesolve,
+// nsolved the polynomials solvepolynomial has solved since the start.
 extern int16_t nexchanges;
+extern uint32_t nsolved;
 void solvepolynomial(int16_t n, float* coefficients);
 void exchangesolve();
 void findpivotrow();

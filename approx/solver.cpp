@@ -18,6 +18,8 @@ const extended PIVOT_EPS = static_cast<extended>(1e-5);
 
 // Exchange steps of the last solve, for the batch fit's report.
 int16_t nexchanges = 0;
+// Polynomials solved since the start, so that a front end can tell when new results were drawn.
+uint32_t nsolved = 0;
 
 static bool usable(extended x) { return std::fabs(static_cast<double>(x)) > PIVOT_EPS; }
 
@@ -25,6 +27,7 @@ void solvepolynomial(int16_t n, float* coefficients) {
   nunknowns = static_cast<int16_t>(n + 1);
   exchangesolve();
   extractsolution(coefficients);
+  nsolved++;
 }
 
 void exchangesolve() {

@@ -9,6 +9,7 @@
 // state carries over from one input to the next, as it does between runs of
 // one process: what the host sets up (printer, heap) is reset before each.
 #include <fcntl.h>
+#include <signal.h>
 
 #include <string>
 #include <vector>
@@ -51,6 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   releaseheap();
   const int status = hostmain(static_cast<int>(words.size()), argv.data());
   fuzzcheck(status == 0 || status == 1 || status == 2);
+  // A run holds SIGHUP, SIGTERM and SIGINT until the process ends; the
+  // fuzzer's own process lets them go again, so that Ctrl-C stops it.
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (const int signal : {SIGHUP, SIGTERM, SIGINT}) sigaddset(&ending, signal);
+  sigprocmask(SIG_UNBLOCK, &ending, nullptr);
   wipescratch();
   return 0;
 }

@@ -7,12 +7,13 @@
 // the program's state at load, as a new process would. The storm draws from
 // the whole key vocabulary (every printable key, every named key, function
 // keys with their shifts, Alt and Ctrl letters, random key words), with a
-// random adapter, a random far-heap limit, and one of a printer file, a .png
-// page, a .pdf page, a print command and a printer that is not ready. A run
-// passes when its exit status is 0 and nothing on its standard error comes
-// from a sanitizer. The keys read are counted where the program takes them
-// from the BIOS queue (keysread), so a run the quit confirmation ends early
-// counts only what it read.
+// random edition (--lang, whose fit and quit keys the storm takes from its
+// table), a random adapter, a random far-heap limit, and one of a printer
+// file, a .png page, a .pdf page, a print command and a printer that is not
+// ready. A run passes when its exit status is 0 and nothing on its standard
+// error comes from a sanitizer. The keys read are counted where the program
+// takes them from the BIOS queue (keysread), so a run the quit confirmation
+// ends early counts only what it read.
 //
 // On a failure the run's command line (to replay with build-asan/trendal)
 // and its standard error are written to DIR/failure.txt, its path printed,
@@ -23,6 +24,7 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -34,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "display/texts.hpp"
 #include "host/cli/cli.hpp"
 #include "host/keys/keys.hpp"
 #include "host/printer/printer.hpp"
@@ -43,10 +46,12 @@ namespace {
 
 // clang-format off
 // Keys the menus, editors, dialogs and the help window know, weighted up so
-// that storms go deep; everything else in the vocabulary has weight 1.
+// that storms go deep, the fit keys those of the run's edition (O, and F in
+// English); everything else in the vocabulary has weight 1.
 struct weighted { const char* token; int weight; };
+const int fitweight = 5;
 const weighted favoured[] = {
-  {"e", 8}, {"s", 6}, {"l", 5}, {"p", 5}, {"d", 3}, {"o", 5}, {"c", 3}, {"n", 4},
+  {"e", 8}, {"s", 6}, {"l", 5}, {"p", 5}, {"d", 3}, {"c", 3}, {"n", 4},
   {"Esc", 8}, {"Tab", 5}, {"Shift-Tab", 2}, {"Enter", 5}, {"Backspace", 3},
   {"0", 2}, {"1", 4}, {"2", 4}, {"3", 2}, {"4", 2}, {"5", 2}, {"6", 2}, {"7", 2}, {"8", 2}, {"9", 2},
   {".", 3}, {"-", 2}, {"Up", 2}, {"Down", 2}, {"PgUp", 3}, {"PgDn", 3}, {"h", 2}, {"F1", 2},
@@ -55,30 +60,37 @@ const int randomwordweight = 12;  // out of the whole: a random BIOS key word
 const int minkeys = 200, maxkeys = 4000;  // keys in one run's script
 // clang-format on
 
-std::vector<weighted> vocabulary() {
-  static std::vector<std::string> store;  // the texts the entries point at
-  store.clear();
+std::vector<weighted> vocabulary(const texttable& t) {
+  static std::vector<std::string> store[2];  // the texts the entries point at, an edition each
+  std::vector<std::string>& kept = store[&t == &englishtexts];
+  kept.clear();
   // Every key of the keyboard table a script names: the characters and the names.
-  for (char c = '!'; c <= '~'; ++c) store.emplace_back(1, c);
-  for (const std::string& name : keyscriptnames()) store.push_back(name);
+  for (char c = '!'; c <= '~'; ++c) kept.emplace_back(1, c);
+  for (const std::string& name : keyscriptnames()) kept.push_back(name);
+  const size_t keys = kept.size();
+  for (const char* k = t.fitkeys; *k != '\0'; ++k) kept.emplace_back(1, *k);
   std::vector<weighted> v;
-  for (const std::string& s : store) v.push_back({s.c_str(), 1});
+  for (size_t i = 0; i < keys; ++i) v.push_back({kept[i].c_str(), 1});
   for (const weighted& w : favoured) v.push_back(w);
+  for (size_t i = keys; i < kept.size(); ++i)
+    if (std::islower(static_cast<unsigned char>(kept[i][0])) != 0) v.push_back({kept[i].c_str(), fitweight});
   v.push_back({nullptr, randomwordweight});
   return v;
 }
 
-// True for the key words that answer the quit confirmation with yes: t, T,
-// and the extended keys whose scan code is the code of t or T.
-bool quitkey(uint16_t w) {
+// True for the key words that answer the quit confirmation of the edition
+// with yes: the characters of its yes keys (t, T; y, Y too in English), and
+// the extended keys whose scan code is the code of one of them.
+bool quitkey(const texttable& t, uint16_t w) {
   const uint8_t c = w & 0xFF, scan = w >> 8;
-  return c == 't' || c == 'T' || (c == 0 && (scan == 't' || scan == 'T'));
+  return answers(t.yeskeys, c) || (c == 0 && answers(t.yeskeys, scan));
 }
 
 // Half the storms leave out the keys that quit, so that they run to their
 // last key and go deep; the others may end at the quit confirmation.
-std::string storm(std::mt19937& rng, int count, bool mayquit) {
-  static const std::vector<weighted> v = vocabulary();
+std::string storm(std::mt19937& rng, const texttable& t, int count, bool mayquit) {
+  static const std::vector<weighted> vocabularies[2] = {vocabulary(polishtexts), vocabulary(englishtexts)};
+  const std::vector<weighted>& v = vocabularies[&t == &englishtexts];
   int total = 0;
   for (const weighted& w : v) total += w.weight;
   std::string keys;
@@ -92,7 +104,7 @@ std::string storm(std::mt19937& rng, int count, bool mayquit) {
     } else {
       w = static_cast<uint16_t>(rng() & 0xFFFF);
     }
-    if (!mayquit && quitkey(w)) {
+    if (!mayquit && quitkey(t, w)) {
       --k;
       continue;
     }
@@ -110,9 +122,10 @@ std::string storm(std::mt19937& rng, int count, bool mayquit) {
 
 // The options of one run, after "trendal --headless".
 std::vector<std::string> runoptions(std::mt19937& rng, const std::string& dir, const std::string& series,
-                                    const std::string& keys) {
+                                    const std::string& keys, const texttable& edition) {
   static const char* const adapters[] = {"vga", "ega", "herc"};
-  std::vector<std::string> a{"--adapter", adapters[rng() % 3], "--keys", keys};
+  std::vector<std::string> a{
+      "--adapter", adapters[rng() % 3], "--keys", keys, "--lang", &edition == &englishtexts ? "en" : "pl"};
   if (rng() % 4 == 0) {
     // 0 .. about 2 MB, spread over the orders of magnitude
     const double bytes = std::pow(2.0, static_cast<double>(rng() % 2100) / 100.0) - 1.0;
@@ -236,8 +249,9 @@ int main(int argc, char** argv) {
   while (keys < want) {
     wipe(dir);
     const int count = minkeys + static_cast<int>(rng() % (maxkeys - minkeys + 1));
-    const std::string script = storm(rng, count, rng() % 2 == 0);
-    const std::vector<std::string> options = runoptions(rng, dir, series, script);
+    const texttable& edition = rng() % 2 == 0 ? polishtexts : englishtexts;
+    const std::string script = storm(rng, edition, count, rng() % 2 == 0);
+    const std::vector<std::string> options = runoptions(rng, dir, series, script, edition);
     const outcome o = run(options, dir);
     ++runs;
     const bool died = !WIFEXITED(o.wstatus) || WEXITSTATUS(o.wstatus) != 0;

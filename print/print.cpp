@@ -11,6 +11,7 @@
 
 #include "display/display.hpp"
 #include "display/keys.hpp"
+#include "display/texts.hpp"
 #include "pc/graphics.hpp"
 #include "pc/keyboard.hpp"
 #include "pc/printer.hpp"
@@ -175,11 +176,14 @@ void printdialog(int16_t colorflag, int16_t width, int16_t height, double xscale
   drawpanel(colorflag, scaledpos(cx, xscale, -24.0f), scaledpos(cx, xscale, 24.0f), scaledpos(bottom, yscale, -32.0f),
             scaledpos(bottom, yscale, -10.0f), colorflag, LIGHTRED, CYAN);
   settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
-  drawlabel(colorflag, cx, scaledpos(bottom, yscale, -21.0f), BLACK, BLUE, WHITE, CENTER_TEXT, VCENTER_TEXT, "Esc");
+  drawlabel(colorflag, cx, scaledpos(bottom, yscale, -21.0f), BLACK, BLUE, WHITE, CENTER_TEXT, VCENTER_TEXT,
+            texts->printesc);
   drawlabel(colorflag, cx, scaledpos(top, yscale, 15.0f), BLACK, WHITE, BLUE, CENTER_TEXT, VCENTER_TEXT,
-            "Wybierz format wydruku:");
-  drawlabel(colorflag, cx, scaledpos(top, yscale, 34.0f), BLACK, WHITE, BLUE, CENTER_TEXT, VCENTER_TEXT, "1. A4");
-  drawlabel(colorflag, cx, scaledpos(top, yscale, 47.0f), BLACK, WHITE, BLUE, CENTER_TEXT, VCENTER_TEXT, "2. A5");
+            texts->printquestion);
+  drawlabel(colorflag, cx, scaledpos(top, yscale, 34.0f), BLACK, WHITE, BLUE, CENTER_TEXT, VCENTER_TEXT,
+            texts->printchoices[0]);
+  drawlabel(colorflag, cx, scaledpos(top, yscale, 47.0f), BLACK, WHITE, BLUE, CENTER_TEXT, VCENTER_TEXT,
+            texts->printchoices[1]);
 
   // An extended key's 0 and scan code are tested like any character.
   for (;;) {

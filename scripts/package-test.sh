@@ -100,7 +100,7 @@ ok "dependencies: run-time libraries only, one for each library linked or loaded
 # no more.
 appid="$(sed -n 's/^X-Appstream-Id: *//p' debian/control)"
 metainfo="$root/usr/share/metainfo/$appid.metainfo.xml"
-expected=(usr/bin/trendal usr/share/trendal/trendal.hlp usr/share/man/man1/trendal.1.gz
+expected=(usr/bin/trendal usr/share/trendal/trendal.hlp usr/share/trendal/trendal-en.hlp usr/share/man/man1/trendal.1.gz
           usr/share/applications/trendal.desktop usr/share/icons/hicolor/scalable/apps/trendal.svg
           usr/share/doc/trendal/copyright usr/share/doc/trendal/changelog.gz
           "usr/share/metainfo/$appid.metainfo.xml")
@@ -168,12 +168,15 @@ ok "man page renders ($(wc -l <"$tmp/man.txt") lines)"
 
 # The unpacked program from an empty folder: the help it shows is the one
 # installed beside it, the same screen the build's own program shows; without
-# the installed help file the screen differs, so the comparison tells.
+# the installed help file the screen differs, so the comparison tells. The
+# runs below speak Polish, whatever the locale of the machine, and the
+# English edition (--lang en) finds its own help file the same way.
+unset LC_ALL LC_MESSAGES LANG LANGUAGE
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" --target trendal >/dev/null
 mkdir "$tmp/empty"
-shot() {  # program, keys, screenshot
-  (cd "$tmp/empty" && "$1" --headless --keys "$2" --screenshot "$3") || fail "$1 --keys '$2'"
+shot() {  # program, keys, screenshot, more options
+  (cd "$tmp/empty" && "$1" --headless --keys "$2" --screenshot "$3" "${@:4}") || fail "$1 --keys '$2' ${*:4}"
 }
 shot "$PWD/build/trendal" "h" "$tmp/help.png"
 for keys in "h" "h PgDn" "e s d Esc o Esc"; do
@@ -186,7 +189,16 @@ shot "$bin" "h" "$tmp/nohelp.png"
 mv "$tmp/trendal.hlp" "$root/usr/share/trendal/trendal.hlp"
 shot "$bin" "h" "$tmp/package.png"
 cmp -s "$tmp/nohelp.png" "$tmp/package.png" && fail "the help screen is the same without the help file"
-ok "unpacked program run from an empty folder shows its help and the fitted sample as the build does"
+for keys in "h" "h PgDn"; do
+  shot "$bin" "$keys" "$tmp/package.png" --lang en
+  shot "$PWD/build/trendal" "$keys" "$tmp/build.png" --lang en
+  cmp -s "$tmp/package.png" "$tmp/build.png" || fail "keys '$keys': the packaged English edition draws another screen"
+done
+mv "$root/usr/share/trendal/trendal-en.hlp" "$tmp/trendal-en.hlp"
+shot "$bin" "h" "$tmp/nohelp-en.png" --lang en
+mv "$tmp/trendal-en.hlp" "$root/usr/share/trendal/trendal-en.hlp"
+cmp -s "$tmp/nohelp-en.png" "$tmp/package.png" && fail "the English help screen is the same without its help file"
+ok "unpacked program run from an empty folder shows its help, in both editions, and the fitted sample as the build does"
 
 # Without a display (a server): --fit and headless runs load neither SDL2 nor
 # cairo, a PDF page loads cairo and is written, and the window is refused in

@@ -7,6 +7,7 @@
 
 #include "approx/approx.hpp"
 #include "display/display.hpp"
+#include "display/texts.hpp"
 #include "pc/graphics.hpp"
 #include "series/series.hpp"
 #include "ui/ui.hpp"
@@ -51,12 +52,12 @@ void drawpanels() {
   // clang-format off
   struct label { float c; int16_t y, base, top, hjust; const char* text; };
   const label labels[6] = {
-    {50,  headerbandy(), 1, 15, CENTER_TEXT, "DANE"},
-    {170, headerbandy(), 1, 15, CENTER_TEXT, "OBLICZENIA"},
-    {97,  columnbandy(), 7, 9,  LEFT_TEXT,   "Lp"},
-    {64,  columnbandy(), 7, 9,  LEFT_TEXT,   "t"},
-    {26,  columnbandy(), 7, 9,  LEFT_TEXT,   "y"},
-    {50,  countbandy(),  7, 9,  RIGHT_TEXT,  "k ="},
+    {50,  headerbandy(), 1, 15, CENTER_TEXT, texts->datahead},
+    {170, headerbandy(), 1, 15, CENTER_TEXT, texts->resultshead},
+    {97,  columnbandy(), 7, 9,  LEFT_TEXT,   texts->columns[0]},
+    {64,  columnbandy(), 7, 9,  LEFT_TEXT,   texts->columns[1]},
+    {26,  columnbandy(), 7, 9,  LEFT_TEXT,   texts->columns[2]},
+    {50,  countbandy(),  7, 9,  RIGHT_TEXT,  texts->counthead},
   };
   // clang-format on
   for (const label& l : labels)

@@ -14,14 +14,13 @@
 #include "approx/approx.hpp"
 #include "display/display.hpp"
 #include "display/keys.hpp"
+#include "display/texts.hpp"
 #include "pc/convert.hpp"
 #include "pc/graphics.hpp"
 #include "series/series.hpp"
 #include "ui/ui.hpp"
 
 // clang-format off
-static const char* const menutexts[5] = {"Seria pomiarowa", "Liczba pomiarow", "Punkty pomiarowe",
-                                         "Dane przykladowe", "Esc"};
 static const int16_t maxcount   = 20;
 static const int16_t countchars = 2;       // characters of the count field
 static const float   maxvalue   = 10;
@@ -36,7 +35,7 @@ static menurect menuplace() {
                    static_cast<int16_t>(5 * scaledpos(static_cast<int16_t>(width / 8), xscale, 4)));
 }
 
-void drawseriesmenu() { drawmenu(menuplace(), menutexts); }
+void drawseriesmenu() { drawmenu(menuplace(), texts->seriesmenu); }
 
 void seriesmenu() {
   const menurect m = menuplace();
@@ -45,23 +44,20 @@ void seriesmenu() {
   drawseriesmenu();
   for (;;) {
     const int16_t key = readkey();
-    switch (key) {
-      case KEY_ESC: restoreunder(m.l, m.st, buffer); return;
-      case 'D':
-      case 'd': loadsample(); break;
-      case 'L':
-      case 'l': {
-        // Tab or Down after the count go on to the cells at once.
-        const int16_t last = editcount();
-        if (last == KEY_TAB || last == KEY_DOWN) editpoints();
-        break;
-      }
-      case 'P':
-      case 'p':
-        if (npoints != 0) editpoints();
-        break;
-      default: break;  // ignored, without a beep
+    if (key == KEY_ESC) {
+      restoreunder(m.l, m.st, buffer);
+      return;
     }
+    if (answers(texts->samplekeys, key)) {
+      loadsample();
+    } else if (answers(texts->countkeys, key)) {
+      // Tab or Down after the count go on to the cells at once.
+      const int16_t last = editcount();
+      if (last == KEY_TAB || last == KEY_DOWN) editpoints();
+    } else if (answers(texts->pointkeys, key)) {
+      if (npoints != 0) editpoints();
+    }
+    // any other key is ignored, without a beep
   }
 }
 

@@ -31,13 +31,19 @@ std::string firstline(const std::string& text) { return text.substr(0, text.find
 }  // namespace
 
 // Every refusal starts with "trendal:", names the option or file and the
-// reason, and exits 2 before anything starts; a file that cannot be
-// written when the run ends is said the same way and exits 1.
+// reason, and exits 2 before anything starts (a file of --save or --edit
+// that cannot be kept among them, so that no session is typed in vain); a
+// file that cannot be written when the run ends is said the same way and
+// exits 1. Both editions say it in these words.
 TEST(CommandLine, RefusalsSayWhyWithTheirStatus) {
   const std::string dir = scratchdir();
   const std::string sample = TRENDAL_SOURCE_DIR "/tests/data/sample.txt";
   fs::create_directory(dir + "/folder.png");
   fs::create_symlink("/dev/full", dir + "/full.png");
+  writepath(dir + "/plain.txt", "1 2\n");
+  fs::create_symlink("gone/kept.txt", dir + "/away.txt");
+  fs::create_directory(dir + "/shut");
+  fs::permissions(dir + "/shut", fs::perms::owner_read | fs::perms::owner_exec);
   const std::string unused =
       " is not used with --fit, which fits the files without starting the program; "
       "leave one of the two out";
@@ -69,10 +75,26 @@ TEST(CommandLine, RefusalsSayWhyWithTheirStatus) {
        "trendal: cannot write the screenshot " + dir + "/full.png: No space left on device"},
       {"--headless --series " + sample + " --save /dev/full", 1,
        "trendal: cannot write the series to /dev/full: No space left on device"},
-      {"--headless --series " + sample + " --save " + dir + "/none/kept.txt", 1,
-       "trendal: cannot write the series to " + dir + "/none/kept.txt: No such file or directory"},
-      {"--headless --edit " + dir + "/folder.png", 2, "trendal: " + dir + "/folder.png:1: cannot read: Is a directory"},
+      {"--headless --series " + sample + " --save " + dir + "/none/kept.txt", 2,
+       "trendal: cannot keep the series in " + dir + "/none/kept.txt: the folder " + dir + "/none does not exist"},
+      {"--headless --edit " + dir + "/plain.txt/kept.txt", 2,
+       "trendal: cannot keep the series in " + dir + "/plain.txt/kept.txt: " + dir + "/plain.txt is not a folder"},
+      {"--headless --edit " + dir + "/away.txt", 2,
+       "trendal: cannot keep the series in " + dir + "/away.txt: the folder " + dir + "/gone does not exist"},
+      {"--headless --edit " + dir + "/folder.png", 2,
+       "trendal: cannot keep the series in " + dir + "/folder.png: it is a folder"},
+      {"--headless --save " + dir + "/folder.png", 2,
+       "trendal: cannot keep the series in " + dir + "/folder.png: it is a folder"},
+      // sysfs takes no new file, not even from root
+      {"--headless --save /sys/kept.txt", 2,
+       "trendal: cannot keep the series in /sys/kept.txt: the folder /sys takes no new file (Permission denied)"},
   };
+  if (geteuid() != 0)
+    rows.push_back({"--headless --edit " + dir + "/shut/kept.txt", 2,
+                    "trendal: cannot keep the series in " + dir + "/shut/kept.txt: the folder " + dir +
+                        "/shut takes no new file (Permission denied)"});
+  else
+    skiprow("a folder without write permission", "root writes in any folder");
   // An empty name (an unset shell variable) for any option that takes a file.
   for (const char* option : {"--fit", "--series", "--keys-file", "--screenshot", "--printer", "--save", "--edit"})
     rows.push_back({std::string(option == std::string("--fit") ? "" : "--headless ") + option + " ''", 2,
@@ -80,16 +102,21 @@ TEST(CommandLine, RefusalsSayWhyWithTheirStatus) {
   // What --fit does not use.
   for (const std::string& option : std::vector<std::string>{
            "--headless", "--adapter herc", "--keys e", "--screenshot " + dir + "/x.png", "--printer " + dir + "/x.png",
-           "--heap 100", "--series " + sample, "--save " + dir + "/x.txt"})
+           "--heap 100", "--series " + sample, "--save " + dir + "/x.txt", "--lang en"})
     rows.push_back({"--fit " + sample + " " + option, 2, "trendal: " + option.substr(0, option.find(' ')) + unused});
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.arguments);
-    const outcome o = runtrendal(r.arguments);
-    EXPECT_EQ(o.status, r.status);
-    EXPECT_EQ(o.out, "");
-    EXPECT_EQ(firstline(o.err), r.says) << o.err;
-  }
+  // The same words whichever edition the locale names.
+  for (const row& r : rows)
+    for (const char* locale : {"", "LANG=en_US.UTF-8"}) {
+      SCOPED_TRACE(std::string(locale) + " " + r.arguments);
+      const outcome o = runtrendal(r.arguments, locale);
+      EXPECT_EQ(o.status, r.status);
+      EXPECT_EQ(o.out, "");
+      EXPECT_EQ(firstline(o.err), r.says) << o.err;
+    }
   EXPECT_FALSE(fs::exists(dir + "/x.png") || fs::exists(dir + "/x.txt")) << "a refused run writes nothing";
+  for (const auto& entry : fs::directory_iterator(dir))
+    EXPECT_EQ(entry.path().filename().string().find(".trendal"), std::string::npos) << entry.path() << " left";
+  fs::permissions(dir + "/shut", fs::perms::owner_all);
 }
 
 // The series kept when the run ends, however it ends: the key script used
@@ -152,8 +179,11 @@ TEST(CommandLine, KeptValuesReadBackExactly) {
     yval[k] = values[19 - k];
   }
   const std::string path = scratch("exact.txt");
+  seriesclaim kept;
   std::string why;
-  ASSERT_TRUE(saveseriesfile(path, false, why)) << why;
+  ASSERT_TRUE(claimseriesfile(path, kept, why)) << why;
+  ASSERT_TRUE(saveseriesfile(kept, false, why)) << why;
+  releaseseriesfile(kept);
   for (int k = 0; k < 20; k++) tval[k] = yval[k] = 5.0f;
   ASSERT_EQ(loadseriesfile(path), 0);
   for (int k = 0; k < 20; k++) {

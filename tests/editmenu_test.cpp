@@ -10,6 +10,7 @@
 
 #include "approx/approx.hpp"
 #include "display/display.hpp"
+#include "display/texts.hpp"
 #include "pc/adapter.hpp"
 #include "pc/graphics.hpp"
 #include "tests/harness.hpp"
@@ -90,18 +91,20 @@ TEST(EditMenu, PanelsWhereTheGeometryPutsThem) {
 }
 
 TEST(EditMenu, ClosingRestoresTheScreen) {
-  for (const char* a : {"vga", "ega", "herc"}) {
-    const runresult start = runkeys(a, "");
-    const runresult edit = runkeys(a, "e");
-    EXPECT_NE(differences(start, edit), 0) << a;
-    EXPECT_EQ(differences(start, runkeys(a, "e Esc")), 0) << a;
-    EXPECT_EQ(differences(edit, runkeys(a, "e s Esc")), 0) << a;
-    // Esc in the cell editor goes back to the series menu, the next closes it.
-    const runresult cells = runkeys(a, "e s l 3 Tab Esc Esc");
-    const runresult count = runkeys(a, "e s l 3 Enter Esc");
-    EXPECT_EQ(differences(cells, count), 0) << a;
-    EXPECT_NE(differences(cells, runkeys(a, "e s l 3 Tab Esc")), 0) << a;
-  }
+  for (const edition& e : editions())
+    for (const char* a : {"vga", "ega", "herc"}) {
+      SCOPED_TRACE(std::string(e.name) + ", " + a);
+      const runresult start = runkeys(a, "", e.options);
+      const runresult edit = runkeys(a, "e", e.options);
+      EXPECT_NE(differences(start, edit), 0);
+      EXPECT_EQ(differences(start, runkeys(a, "e Esc", e.options)), 0);
+      EXPECT_EQ(differences(edit, runkeys(a, "e s Esc", e.options)), 0);
+      // Esc in the cell editor goes back to the series menu, the next closes it.
+      const runresult cells = runkeys(a, "e s l 3 Tab Esc Esc", e.options);
+      const runresult count = runkeys(a, "e s l 3 Enter Esc", e.options);
+      EXPECT_EQ(differences(cells, count), 0);
+      EXPECT_NE(differences(cells, runkeys(a, "e s l 3 Tab Esc", e.options)), 0);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -159,71 +162,84 @@ TEST(EditMenu, FitDrawsPointsCurvesAndResults) {
 // the fitted one wherever the menu did not stand, and under it stand the new
 // results.
 TEST(EditMenu, EscAfterTheRunRestoresTheNewScreen) {
-  for (const screengeometry* g : {&vga, &herc}) {
-    SCOPED_TRACE(g->adapter);
-    const runresult open = runkeys(g->adapter, "e s d Esc o");
-    const runresult closed = runkeys(g->adapter, "e s d Esc o Esc");
-    const runresult loaded = runkeys(g->adapter, "e s d Esc Esc");
-    const int l = g->menul, t = g->menut - 1, r = g->menur + 1, b = g->menub;
-    for (int y = 0; y < open.height; y++)
-      for (int x = 0; x < open.width; x++)
-        if (x < l || x > r || y < t || y > b) {
-          ASSERT_EQ(open.at(x, y), closed.at(x, y)) << x << "," << y;
-        }
-    // Under the menu: the results of degrees 4 and 5.
-    for (int d = 3; d < 5; d++)
-      EXPECT_NE(region(closed, g->qx, g->qy[d], g->qx + 71, g->qy[d] + 7),
-                region(loaded, g->qx, g->qy[d], g->qx + 71, g->qy[d] + 7))
-          << "Q of degree " << d + 1;
-    // Opening the menu again and closing it changes nothing.
-    EXPECT_EQ(differences(closed, runkeys(g->adapter, "e s d Esc o Esc e Esc")), 0);
-  }
+  for (const edition& e : editions())
+    for (const screengeometry* g : {&vga, &herc}) {
+      SCOPED_TRACE(std::string(e.name) + ", " + g->adapter);
+      const runresult open = runkeys(g->adapter, "e s d Esc o", e.options);
+      const runresult closed = runkeys(g->adapter, "e s d Esc o Esc", e.options);
+      const runresult loaded = runkeys(g->adapter, "e s d Esc Esc", e.options);
+      const int l = g->menul, t = g->menut - 1, r = g->menur + 1, b = g->menub;
+      for (int y = 0; y < open.height; y++)
+        for (int x = 0; x < open.width; x++)
+          if (x < l || x > r || y < t || y > b) {
+            ASSERT_EQ(open.at(x, y), closed.at(x, y)) << x << "," << y;
+          }
+      // Under the menu: the results of degrees 4 and 5.
+      for (int d = 3; d < 5; d++)
+        EXPECT_NE(region(closed, g->qx, g->qy[d], g->qx + 71, g->qy[d] + 7),
+                  region(loaded, g->qx, g->qy[d], g->qx + 71, g->qy[d] + 7))
+            << "Q of degree " << d + 1;
+      // Opening the menu again and closing it changes nothing.
+      EXPECT_EQ(differences(closed, runkeys(g->adapter, "e s d Esc o Esc e Esc", e.options)), 0);
+    }
 }
 
 TEST(EditMenu, RunWithoutPointsDoesNothing) {
-  for (const char* a : {"vga", "herc"}) {
-    EXPECT_EQ(differences(runkeys(a, "e"), runkeys(a, "e o O")), 0) << a;
-    EXPECT_EQ(differences(runkeys(a, ""), runkeys(a, "e o Esc")), 0) << a;
-  }
+  for (const edition& e : editions())
+    for (const char* a : {"vga", "herc"}) {
+      EXPECT_EQ(differences(runkeys(a, "e", e.options), runkeys(a, "e o O f F", e.options)), 0) << e.name << ", " << a;
+      EXPECT_EQ(differences(runkeys(a, "", e.options), runkeys(a, "e o f Esc", e.options)), 0) << e.name << ", " << a;
+    }
 }
 
 // A second run blanks the results and writes them again, and draws the same
 // curves over the same ones: nothing changes.
 TEST(EditMenu, SecondRunOnTheSameDataChangesNothing) {
-  for (const char* a : {"vga", "herc"})
-    EXPECT_EQ(differences(runkeys(a, "e s d Esc o Esc"), runkeys(a, "e s d Esc o O Esc")), 0) << a;
+  for (const edition& e : editions())
+    for (const char* a : {"vga", "herc"})
+      EXPECT_EQ(differences(runkeys(a, "e s d Esc o Esc", e.options), runkeys(a, "e s d Esc o O Esc", e.options)), 0)
+          << e.name << ", " << a;
 }
 
 TEST(EditMenu, ClearEmptiesTheChartAndKeepsTheTables) {
-  for (const screengeometry* g : {&vga, &herc}) {
-    SCOPED_TRACE(g->adapter);
-    const runresult cleared = runkeys(g->adapter, "e s d Esc o c Esc");
-    const runresult fitted = runkeys(g->adapter, "e s d Esc o Esc");
-    const runresult loaded = runkeys(g->adapter, "e s d Esc Esc");
-    const int split = g->tableleft - 4;  // between the chart's frame and the tables
-    const int bottom = cleared.height - 1;
-    EXPECT_EQ(region(cleared, 0, 0, split, bottom), region(loaded, 0, 0, split, bottom));
-    EXPECT_EQ(region(cleared, split + 1, 0, cleared.width - 1, bottom),
-              region(fitted, split + 1, 0, cleared.width - 1, bottom));
-    EXPECT_NE(region(cleared, 0, 0, split, bottom), region(fitted, 0, 0, split, bottom));
-    // C saves the cleared screen again: closing and opening the menu once
-    // more gives the screen C left.
-    EXPECT_EQ(differences(runkeys(g->adapter, "e s d Esc o c"), runkeys(g->adapter, "e s d Esc o c Esc e")), 0);
-    EXPECT_EQ(cleared.npoints, 11);
-  }
+  for (const edition& e : editions())
+    for (const screengeometry* g : {&vga, &herc}) {
+      SCOPED_TRACE(std::string(e.name) + ", " + g->adapter);
+      const runresult cleared = runkeys(g->adapter, "e s d Esc o c Esc", e.options);
+      const runresult fitted = runkeys(g->adapter, "e s d Esc o Esc", e.options);
+      const runresult loaded = runkeys(g->adapter, "e s d Esc Esc", e.options);
+      const int split = g->tableleft - 4;  // between the chart's frame and the tables
+      const int bottom = cleared.height - 1;
+      EXPECT_EQ(region(cleared, 0, 0, split, bottom), region(loaded, 0, 0, split, bottom));
+      EXPECT_EQ(region(cleared, split + 1, 0, cleared.width - 1, bottom),
+                region(fitted, split + 1, 0, cleared.width - 1, bottom));
+      EXPECT_NE(region(cleared, 0, 0, split, bottom), region(fitted, 0, 0, split, bottom));
+      // C saves the cleared screen again: closing and opening the menu once
+      // more gives the screen C left.
+      EXPECT_EQ(differences(runkeys(g->adapter, "e s d Esc o c", e.options),
+                            runkeys(g->adapter, "e s d Esc o c Esc e", e.options)),
+                0);
+      EXPECT_EQ(cleared.npoints, 11);
+    }
 }
 
+// The Polish edition ignores F, English's fit key, as any other.
 TEST(EditMenu, OtherKeysDoNothing) {
-  const runresult edit = runkeys("vga", "e");
-  const runresult keys = runkeys("vga", "e x E 1 Tab Enter Up Down F1 h a p Backspace Left");
-  EXPECT_EQ(differences(edit, keys), 0);
-  EXPECT_EQ(keys.beeps, 0);
-  EXPECT_FALSE(keys.keysleft);
-  const runresult series = runkeys("vga", "e s");
-  const runresult serieskeys = runkeys("vga", "e s x o c s 1 Tab Enter Up Down Shift-Tab F1 Backspace");
-  EXPECT_EQ(differences(series, serieskeys), 0);
-  EXPECT_EQ(serieskeys.beeps, 0);
-  EXPECT_EQ(serieskeys.npoints, 0);
+  for (const edition& e : editions()) {
+    SCOPED_TRACE(e.name);
+    const std::string others = e.table == &polishtexts ? " f F y Y" : " y Y";
+    const runresult edit = runkeys("vga", "e", e.options);
+    const runresult keys = runkeys("vga", "e x E 1 Tab Enter Up Down F1 h a p Backspace Left" + others, e.options);
+    EXPECT_EQ(differences(edit, keys), 0);
+    EXPECT_EQ(keys.beeps, 0);
+    EXPECT_FALSE(keys.keysleft);
+    const runresult series = runkeys("vga", "e s", e.options);
+    const runresult serieskeys =
+        runkeys("vga", "e s x o f c s 1 Tab Enter Up Down Shift-Tab F1 Backspace y", e.options);
+    EXPECT_EQ(differences(series, serieskeys), 0);
+    EXPECT_EQ(serieskeys.beeps, 0);
+    EXPECT_EQ(serieskeys.npoints, 0);
+  }
 }
 
 // A popup whose save buffer cannot be had does not open.
@@ -247,18 +263,20 @@ TEST(EditMenu, NoMemoryForTheBufferKeepsThePopupShut) {
 // the same screen after the fits.
 TEST(EditMenu, TypedSeriesFitsLikeTheSample) {
   const std::string keys = typedseries(sample(samplet), sample(sampley));
-  for (const char* a : {"vga", "ega", "herc"}) {
-    const runresult typed = runkeys(a, "e s " + keys + " Esc o");
-    const runresult loaded = runkeys(a, "e s d Esc o");
-    ASSERT_EQ(typed.status, 0) << a;
-    EXPECT_EQ(typed.npoints, 11) << a;
-    for (int k = 0; k < 20; k++) {
-      EXPECT_EQ(typed.tval[k], loaded.tval[k]) << a << " t" << k;
-      EXPECT_EQ(typed.yval[k], loaded.yval[k]) << a << " y" << k;
+  for (const edition& e : editions())
+    for (const char* a : {"vga", "ega", "herc"}) {
+      SCOPED_TRACE(e.name);
+      const runresult typed = runkeys(a, "e s " + keys + " Esc o", e.options);
+      const runresult loaded = runkeys(a, "e s d Esc o", e.options);
+      ASSERT_EQ(typed.status, 0) << a;
+      EXPECT_EQ(typed.npoints, 11) << a;
+      for (int k = 0; k < 20; k++) {
+        EXPECT_EQ(typed.tval[k], loaded.tval[k]) << a << " t" << k;
+        EXPECT_EQ(typed.yval[k], loaded.yval[k]) << a << " y" << k;
+      }
+      EXPECT_EQ(differences(typed, loaded), 0) << a;
+      EXPECT_FALSE(typed.keysleft) << a;
     }
-    EXPECT_EQ(differences(typed, loaded), 0) << a;
-    EXPECT_FALSE(typed.keysleft) << a;
-  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "display/display.hpp"
+#include "display/texts.hpp"
 #include "host/printer/printer.hpp"
 #include "pc/adapter.hpp"
 #include "pc/graphics.hpp"
@@ -285,43 +286,46 @@ TEST(Hardcopy, DialogDrawsItselfAndLeavesTheScreenAsItWas) {
      {{241, 170, 1}, {240, 170, 0}, {250, 145, 0}, {300, 138, 1}, {334, 190, 1}, {336, 190, 0}}},
   };
   // clang-format on
-  for (const row& r : rows) {
-    for (uint16_t key : {KEYESC, KEY1, KEY2}) {
-      SCOPED_TRACE(std::string(r.name) + " key " + std::to_string(key & 0xFF));
-      startprofile(r.kind);
-      drawnoise(0);
-      const std::vector<uint8_t> before = screen.pixels;
-      const int16_t format = key == KEY1 ? 0 : 1;
-      const bytes direct = key == KEYESC ? bytes{} : printtosink(format);
+  for (const edition& e : editions())
+    for (const row& r : rows) {
+      for (uint16_t key : {KEYESC, KEY1, KEY2}) {
+        SCOPED_TRACE(std::string(e.name) + ", " + r.name + " key " + std::to_string(key & 0xFF));
+        startprofile(r.kind);
+        texts = e.table;
+        drawnoise(0);
+        const std::vector<uint8_t> before = screen.pixels;
+        const int16_t format = key == KEY1 ? 0 : 1;
+        const bytes direct = key == KEYESC ? bytes{} : printtosink(format);
 
-      dialogfront front;
-      front.closing = key;
-      setfrontend(&front);
-      for (uint16_t junk : {KEYX, KEYENTER, KEYF1, uint16_t{0x0433}}) queuekey(junk);  // x, Enter, F1, 3
-      bytes out;
-      setprintersink(&out);
-      printdialog(colordisplay, width, height, xscale, yscale);
-      setprintersink(nullptr);
-      setfrontend(nullptr);
+        dialogfront front;
+        front.closing = key;
+        setfrontend(&front);
+        for (uint16_t junk : {KEYX, KEYENTER, KEYF1, uint16_t{0x0433}}) queuekey(junk);  // x, Enter, F1, 3
+        bytes out;
+        setprintersink(&out);
+        printdialog(colordisplay, width, height, xscale, yscale);
+        setprintersink(nullptr);
+        setfrontend(nullptr);
+        texts = &polishtexts;
 
-      ASSERT_EQ(front.shown.size(), before.size()) << "the dialog never waited for a key";
-      long outside = 0, inside = 0;
-      for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-          const size_t i = static_cast<size_t>(y) * width + x;
-          const bool in = x >= r.left && x <= r.right + 1 && y >= r.top - 1 && y <= r.bottom;
-          (in ? inside : outside) += front.shown[i] != before[i];
-        }
-      EXPECT_EQ(outside, 0);
-      EXPECT_GT(inside, 0);
-      for (const sample& s : r.drawn)
-        EXPECT_EQ(front.shown[static_cast<size_t>(s.y) * width + s.x], s.colour) << "at " << s.x << "," << s.y;
-      EXPECT_TRUE(screen.pixels == before);
-      // the hardcopy never shows the dialog: the same bytes as printed without it
-      EXPECT_TRUE(out == direct);
-      EXPECT_FALSE(keyswaiting());
+        ASSERT_EQ(front.shown.size(), before.size()) << "the dialog never waited for a key";
+        long outside = 0, inside = 0;
+        for (int y = 0; y < height; ++y)
+          for (int x = 0; x < width; ++x) {
+            const size_t i = static_cast<size_t>(y) * width + x;
+            const bool in = x >= r.left && x <= r.right + 1 && y >= r.top - 1 && y <= r.bottom;
+            (in ? inside : outside) += front.shown[i] != before[i];
+          }
+        EXPECT_EQ(outside, 0);
+        EXPECT_GT(inside, 0);
+        for (const sample& s : r.drawn)
+          EXPECT_EQ(front.shown[static_cast<size_t>(s.y) * width + s.x], s.colour) << "at " << s.x << "," << s.y;
+        EXPECT_TRUE(screen.pixels == before);
+        // the hardcopy never shows the dialog: the same bytes as printed without it
+        EXPECT_TRUE(out == direct);
+        EXPECT_FALSE(keyswaiting());
+      }
     }
-  }
 }
 
 TEST(Hardcopy, ARunEndedDuringAJobStillEndsTheJob) {
@@ -376,30 +380,33 @@ TEST(Hardcopy, ARunEndedDuringAJobStillEndsTheJob) {
 }
 
 TEST(Hardcopy, ThroughTheProgramsPrintKey) {
-  const std::string file = scratch("lpt.prn");
-  const runresult before = runkeys("vga", "");
-  struct row {
-    const char* keys;
-    std::vector<std::string> more;
-    std::string events;  // "" : nothing printed
-  };
-  const row rows[] = {
-      // typed ahead, the Esc is read by the poll after the first pass
-      {"p 2 Esc", {}, "S1" + repeat(" I1:640 E", 3) + " S21 E S1 S32"},
-      {"P 1 x Esc", {}, "S24" + repeat(" I0:438 E", 2) + " S32"},
-      {"p Esc", {}, ""},
-      {"p 2 Esc", {"--heap", "0"}, ""},  // no save buffer: no dialog, no print
-  };
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.keys + (r.more.empty() ? std::string() : " " + r.more[0] + " " + r.more[1]));
-    unlink(file.c_str());
-    std::vector<std::string> more{"--printer", file};
-    more.insert(more.end(), r.more.begin(), r.more.end());
-    const runresult run = runkeys("vga", r.keys, more);
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(differences(run, before), 0);
-    const std::string got = slurp(file);
-    EXPECT_EQ(decode(bytes(got.begin(), got.end())).events, r.events);
+  for (const edition& e : editions()) {
+    const std::string file = scratch("lpt.prn");
+    const runresult before = runkeys("vga", "", e.options);
+    struct row {
+      const char* keys;
+      std::vector<std::string> more;
+      std::string events;  // "" : nothing printed
+    };
+    const row rows[] = {
+        // typed ahead, the Esc is read by the poll after the first pass
+        {"p 2 Esc", {}, "S1" + repeat(" I1:640 E", 3) + " S21 E S1 S32"},
+        {"P 1 x Esc", {}, "S24" + repeat(" I0:438 E", 2) + " S32"},
+        {"p Esc", {}, ""},
+        {"p 2 Esc", {"--heap", "0"}, ""},  // no save buffer: no dialog, no print
+    };
+    for (const row& r : rows) {
+      SCOPED_TRACE(std::string(e.name) + ": " + r.keys +
+                   (r.more.empty() ? std::string() : " " + r.more[0] + " " + r.more[1]));
+      unlink(file.c_str());
+      std::vector<std::string> more = withoptions(e, {"--printer", file});
+      more.insert(more.end(), r.more.begin(), r.more.end());
+      const runresult run = runkeys("vga", r.keys, more);
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(differences(run, before), 0);
+      const std::string got = slurp(file);
+      EXPECT_EQ(decode(bytes(got.begin(), got.end())).events, r.events);
+    }
   }
 }
 

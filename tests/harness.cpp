@@ -12,6 +12,7 @@
 #include <png.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef _WIN32
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +35,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "approx/approx.hpp"
 #include "display/display.hpp"
@@ -536,6 +539,37 @@ std::vector<pid_t> childrenof(pid_t parent) {
   return kids;
 }
 
+pid_t spawn(const std::vector<std::string>& args, const std::string& dir, const std::vector<std::string>& env,
+            const std::string& tag) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    int out = open((tag + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open((tag + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0) _exit(125);
+    dup2(out, 1);
+    dup2(err, 2);
+    for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+int finish(pid_t pid, int seconds) {
+  for (int i = 0; i < seconds * 20; ++i) {
+    int ws = 0;
+    if (waitpid(pid, &ws, WNOHANG) == pid) return WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
 long differences(const runresult& a, const runresult& b) {
   if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size()) return -1;
   long n = 0;
@@ -607,6 +641,19 @@ void expecttexts(const runresult& s, adapterkind kind, int ground, const std::ve
       for (int x = left; x <= right; ++x) wrong += s.at(x, y) != want[static_cast<size_t>(y) * s.width + x];
     EXPECT_EQ(wrong, 0) << "in (" << left << "," << top << ")-(" << right << "," << bottom << ")";
   }
+}
+
+// ---------------------------------------------------------------- editions
+
+const std::vector<edition>& editions() {
+  static const std::vector<edition> all = {{"Polish", {}, &polishtexts}, {"English", {"--lang", "en"}, &englishtexts}};
+  return all;
+}
+
+std::vector<std::string> withoptions(const edition& e, const std::vector<std::string>& more) {
+  std::vector<std::string> all = e.options;
+  all.insert(all.end(), more.begin(), more.end());
+  return all;
 }
 
 // ---------------------------------------------------------------- key scripts
@@ -697,7 +744,14 @@ static int copymain(const char* path) {
   return std::fclose(out) == 0 && !std::ferror(stdin) ? 0 : 1;
 }
 
+// The locale chooses the program's edition (host/cli/language.cpp): every
+// program a test starts, a child of the test binary or the real program
+// through the shell, speaks Polish whatever the machine's locale, unless the
+// test names --lang or sets a locale for that program alone (runtrendal).
+static const char* const localevariables[] = {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"};
+
 int main(int argc, char** argv) {
+  for (const char* name : localevariables) unsetenv(name);
   if (argc >= 4 && std::strcmp(argv[1], "--harness-child") == 0) return childmain(argv[2], argc - 3, argv + 3);
   if (argc == 3 && std::strcmp(argv[1], "--harness-copy") == 0) return copymain(argv[2]);
   testing::InitGoogleTest(&argc, argv);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "display/texts.hpp"
 #include "pc/adapter.hpp"
 #include "pc/graphics.hpp"
 
@@ -76,6 +77,20 @@ struct textitem {
 void expecttexts(const runresult& s, adapterkind kind, int ground, const std::vector<textitem>& items,
                  int rowlimit = 32767);
 
+// ---------------------------------------------------------------- editions
+
+// The editions a scenario runs in: the options that choose each (none for
+// the Polish one, which the program speaks with the locale the harness
+// leaves: none) and the table of its words and keys.
+struct edition {
+  const char* name;
+  std::vector<std::string> options;
+  const texttable* table;
+};
+const std::vector<edition>& editions();
+// The options followed by more.
+std::vector<std::string> withoptions(const edition& e, const std::vector<std::string>& more);
+
 // ---------------------------------------------------------------- key scripts
 
 // The key script that types a series into the count and cell editors of the
@@ -100,6 +115,14 @@ void skiprow(const std::string& row, const std::string& why);
 
 // Processes whose parent is `parent`, as /proc lists them.
 std::vector<pid_t> childrenof(pid_t parent);
+// Starts args (args[0] a program's path) in the folder dir with the
+// environment entries env added, its standard output and error in
+// dir/TAG.out and dir/TAG.err; and the exit status of such a child (128 +
+// the signal that ended it), or -1 when it has not ended within the
+// seconds (it is then killed).
+pid_t spawn(const std::vector<std::string>& args, const std::string& dir, const std::vector<std::string>& env,
+            const std::string& tag);
+int finish(pid_t pid, int seconds);
 
 // The real program (the build's trendal) run through the shell with the
 // given arguments and redirections, and what it left; paths in them hold no

@@ -9,12 +9,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
 #include <sstream>
 #include <string>
 
 #include "display/display.hpp"
+#include "display/texts.hpp"
 #include "pc/adapter.hpp"
 #include "pc/farheap.hpp"
 #include "pc/graphics.hpp"
@@ -48,8 +52,9 @@ class helpdir {
     static int made = 0;
     dir = scratchfolder("help" + std::to_string(++made));
   }
-  std::string file() const { return dir + "/trendal.hlp"; }
-  void write(const std::string& text) const { writepath(file(), text); }
+  // The help file of an edition, the Polish one's unless named.
+  std::string file(const char* name = polishtexts.helpfile) const { return dir + "/" + name; }
+  void write(const std::string& text, const char* name = polishtexts.helpfile) const { writepath(file(name), text); }
   // Runs the program with this directory as its current directory.
   runresult run(const std::string& adapter, const std::string& keys, const std::vector<std::string>& more = {}) const {
     char* here = getcwd(nullptr, 0);
@@ -337,64 +342,167 @@ TEST(HelpWindow, MissingFileWaitsForEsc) {
   EXPECT_EQ(helplast, -1);
 }
 
-// F1, Alt-H, H and h open the same window; Ctrl-H (character 8) does not.
+// F1, Alt-H, H and h open the same window in each edition, on the help file
+// of the edition; Ctrl-H (character 8) does not.
 TEST(HelpWindow, OpenedByItsFourKeys) {
-  runresult base = runkeys("vga", "");
-  runresult help = helpscreen("vga", numbered(0, 3), "");
-  ASSERT_NE(differences(base, help), 0);
-  helpdir d;
-  d.write(numbered(0, 3));
-  for (const char* key : {"h", "F1", "Alt-H", "Ctrl-H"}) {
-    bool opens = std::string(key) != "Ctrl-H";
-    EXPECT_EQ(differences(d.run("vga", key), opens ? help : base), 0) << key;
+  for (const edition& e : editions()) {
+    SCOPED_TRACE(e.name);
+    runresult base = runkeys("vga", "", e.options);
+    helpdir d;
+    d.write(numbered(0, 3), e.table->helpfile);
+    runresult help = d.run("vga", "H", e.options);
+    ASSERT_NE(differences(base, help), 0);
+    // The window itself, title and buttons, is the same in both editions.
+    const helpgeometry& g = profiles[0];
+    EXPECT_EQ(region(help, g.left, g.top - 1, g.right + 1, g.bottom),
+              region(helpscreen("vga", numbered(0, 3), ""), g.left, g.top - 1, g.right + 1, g.bottom));
+    for (const char* key : {"h", "F1", "Alt-H", "Ctrl-H"}) {
+      bool opens = std::string(key) != "Ctrl-H";
+      EXPECT_EQ(differences(d.run("vga", key, e.options), opens ? help : base), 0) << key;
+    }
   }
 }
 
-// Without a help file in the current directory (or with a directory of that
-// name there) the copy installed with the program is shown.
+// Without its help file in the current directory (or with a directory of
+// that name there) an edition shows the copy of its own file installed with
+// the program, also when the other edition's file is there.
 TEST(HelpWindow, FallsBackToTheInstalledCopy) {
-  const std::string shipped = slurp(TRENDAL_SOURCE_DIR "/share/trendal.hlp");
-  runresult want = helpscreen("vga", shipped, "PgDn");
-  helpdir empty;
-  runresult got = empty.run("vga", "H PgDn");
-  EXPECT_EQ(differences(got, want), 0);
-  helpdir withdir;
-  ASSERT_EQ(mkdir(withdir.file().c_str(), 0755), 0);
-  EXPECT_EQ(differences(withdir.run("vga", "H PgDn"), want), 0);
-  EXPECT_NE(differences(want, runkeys("vga", "")), 0);
+  for (const edition& e : editions()) {
+    SCOPED_TRACE(e.name);
+    const char* own = e.table->helpfile;
+    const char* other = e.table == &polishtexts ? englishtexts.helpfile : polishtexts.helpfile;
+    helpdir installed;
+    installed.write(slurp(std::string(TRENDAL_SOURCE_DIR "/share/") + own), own);
+    const runresult want = installed.run("vga", "H PgDn", e.options);
+    helpdir empty;
+    EXPECT_EQ(differences(empty.run("vga", "H PgDn", e.options), want), 0);
+    helpdir withdir;
+    ASSERT_EQ(mkdir(withdir.file(own).c_str(), 0755), 0);
+    EXPECT_EQ(differences(withdir.run("vga", "H PgDn", e.options), want), 0);
+    helpdir withother;
+    withother.write(numbered(0, 30), other);
+    EXPECT_EQ(differences(withother.run("vga", "H PgDn", e.options), want), 0);
+    EXPECT_NE(differences(want, runkeys("vga", "", e.options)), 0);
+  }
+  // The two files show different pages.
+  helpdir both;
+  EXPECT_NE(differences(both.run("vga", "H PgDn"), both.run("vga", "H PgDn", {"--lang", "en"})), 0);
 }
 
-// The shipped help file: plain ASCII with LF line ends, within the viewer's
-// limits, every line inside the text area in both profiles, every menu's keys
-// and where the printout goes.
-TEST(HelpFile, FitsTheWindowAndNamesTheKeys) {
-  const std::string text = slurp(TRENDAL_SOURCE_DIR "/share/trendal.hlp");
-  ASSERT_FALSE(text.empty());
-  EXPECT_LT(text.size(), 65535u);
-  EXPECT_EQ(text.back(), '\n');
+// A help file's lines.
+std::vector<std::string> helplines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string l; std::getline(in, l);) lines.push_back(l);
-  EXPECT_LE(lines.size(), 199u);
-  long odd = 0;
-  for (unsigned char c : text) odd += !(c == '\n' || (c >= 0x20 && c < 0x7F));
-  EXPECT_EQ(odd, 0) << "bytes other than printable ASCII and LF";
-  for (adapterkind a : {adapterkind::vga, adapterkind::herc}) {
-    startprofile(a);
-    const helpgeometry& g = a == adapterkind::vga ? profiles[0] : profiles[1];
-    for (const auto& l : lines) {
-      bool heading = !l.empty() && l[0] == '*';
-      settextstyle(heading ? DEFAULT_FONT : SMALL_FONT, HORIZ_DIR, heading ? 1 : 4);
-      EXPECT_LE(g.x + 1 + textwidth(heading ? l.c_str() + 1 : l.c_str()), g.arearight) << g.adapter << ": " << l;
+  return lines;
+}
+
+// True when a line of the text starts, after blanks, with the letter key
+// standing alone ("F - Fit and draw", "H, h, F1 ...").
+bool startsaline(const std::vector<std::string>& lines, char key) {
+  for (const std::string& l : lines) {
+    const size_t at = l.find_first_not_of(' ');
+    if (at != std::string::npos && l[at] == key &&
+        (at + 1 == l.size() || !std::isalpha(static_cast<unsigned char>(l[at + 1]))))
+      return true;
+  }
+  return false;
+}
+
+// The width of a help line as the window draws it in the profile started,
+// a heading in the 8 x 8 font, and of the widest of the lines.
+int linewidth(const std::string& l) {
+  const bool heading = !l.empty() && l[0] == '*';
+  settextstyle(heading ? DEFAULT_FONT : SMALL_FONT, HORIZ_DIR, heading ? 1 : 4);
+  return textwidth(heading ? l.c_str() + 1 : l.c_str());
+}
+int widestline(const std::vector<std::string>& lines) {
+  int widest = 0;
+  for (const std::string& l : lines) widest = std::max(widest, linewidth(l));
+  return widest;
+}
+
+struct shippedhelp {
+  const char* edition;
+  const texttable* table;
+};
+const shippedhelp shipped[] = {{"Polish", &polishtexts}, {"English", &englishtexts}};
+
+// Each edition's help file, the one its table names: plain ASCII with LF
+// line ends, within the viewer's limits, every line inside the text area in
+// both profiles and no wider than the widest Polish line, and the Polish
+// file's shape (its line count, headings and empty lines where the Polish
+// file has them, so that the pages break alike).
+TEST(HelpFile, EachEditionsFileFitsTheWindow) {
+  const std::vector<std::string> polish = helplines(slurp(TRENDAL_SOURCE_DIR "/share/trendal.hlp"));
+  for (const shippedhelp& h : shipped) {
+    SCOPED_TRACE(std::string(h.edition) + ", " + h.table->helpfile);
+    const std::string text = slurp(std::string(TRENDAL_SOURCE_DIR "/share/") + h.table->helpfile);
+    ASSERT_FALSE(text.empty());
+    EXPECT_LT(text.size(), 65535u);
+    EXPECT_EQ(text.back(), '\n');
+    const std::vector<std::string> lines = helplines(text);
+    EXPECT_LE(lines.size(), 199u);
+    long odd = 0;
+    for (unsigned char c : text) odd += !(c == '\n' || (c >= 0x20 && c < 0x7F));
+    EXPECT_EQ(odd, 0) << "bytes other than printable ASCII and LF";
+    for (adapterkind a : {adapterkind::vga, adapterkind::herc}) {
+      startprofile(a);
+      const helpgeometry& g = a == adapterkind::vga ? profiles[0] : profiles[1];
+      const int widest = widestline(polish);
+      for (const auto& l : lines) {
+        EXPECT_LE(g.x + 1 + linewidth(l), g.arearight) << g.adapter << ": " << l;
+        EXPECT_LE(linewidth(l), widest) << g.adapter << ", wider than every Polish line: " << l;
+      }
+    }
+    ASSERT_EQ(lines.size(), polish.size());
+    for (size_t k = 0; k < lines.size(); ++k) {
+      const bool heading = !polish[k].empty() && polish[k][0] == '*';
+      EXPECT_EQ(!lines[k].empty() && lines[k][0] == '*', heading) << "line " << k + 1 << ": " << lines[k];
+      EXPECT_EQ(lines[k].empty(), polish[k].empty()) << "line " << k + 1 << ": " << lines[k];
     }
   }
-  for (const char* key : {"PgUp", "PgDn", "Esc", "F1", "Alt-H", "Tab", "Shift-Tab", "Enter", "Up", "Down", "Backspace",
-                          "KONIEC PRACY", "A4", "A5", "ESC/P", "0..10", "1..20", "a0", "Q",
-                          // the printer devices the job goes to, and the options that name another
-                          "/dev/usb/lp0", "/dev/lp0", "--printer", "--print-command",
-                          // the data table, and the page files a printer path can name
-                          "DANE", "Lp", "k =", ".png", ".pdf"})
-    EXPECT_NE(text.find(key), std::string::npos) << key;
+}
+
+// Each help file names what its edition shows and the keys that answer:
+// the table's words, each menu item after its key ("F - Fit and draw"),
+// every key of the table's menus at the start of a line, the keys every
+// edition shares, and where the printout goes.
+TEST(HelpFile, EachEditionsFileNamesItsWordsAndKeys) {
+  for (const shippedhelp& h : shipped) {
+    SCOPED_TRACE(h.edition);
+    const texttable& t = *h.table;
+    const std::string text = slurp(std::string(TRENDAL_SOURCE_DIR "/share/") + t.helpfile);
+    const std::vector<std::string> lines = helplines(text);
+    for (const char* key : {"PgUp", "PgDn", "Esc", "F1", "Alt-H", "Tab", "Shift-Tab", "Enter", "Up", "Down",
+                            "Backspace", "A4", "A5", "ESC/P", "0..10", "1..20", "a0", "Q",
+                            // the printer devices the job goes to, and the options that name another
+                            "/dev/usb/lp0", "/dev/lp0", "--printer", "--print-command",
+                            // the page files a printer path can name
+                            ".png", ".pdf"})
+      EXPECT_NE(text.find(key), std::string::npos) << key;
+    for (const char* word : {t.quitquestion, t.datahead, t.resultshead, t.columns[0], t.counthead, t.printquestion})
+      EXPECT_NE(text.find(word), std::string::npos) << word;
+    struct item {
+      const char* keys;
+      const char* words;
+    };
+    const item items[] = {{t.serieskeys, t.editmenu[1]},  {t.fitkeys, t.editmenu[2]},
+                          {t.clearkeys, t.editmenu[3]},   {t.countkeys, t.seriesmenu[1]},
+                          {t.pointkeys, t.seriesmenu[2]}, {t.samplekeys, t.seriesmenu[3]}};
+    for (const item& i : items)
+      EXPECT_NE(text.find(std::string(1, i.keys[0]) + " - " + i.words), std::string::npos) << i.words;
+    for (const char* keys : {t.editkeys, t.aboutkeys, t.helpkeys, t.printkeys, t.serieskeys, t.fitkeys, t.clearkeys,
+                             t.countkeys, t.pointkeys, t.samplekeys, t.yeskeys, t.nokeys}) {
+      EXPECT_TRUE(startsaline(lines, keys[0])) << keys[0];
+      // a second key that answers too (O beside F, T beside Y) is named, a word of its own
+      for (const char* k = keys; *k != '\0'; ++k) {
+        if (std::isupper(static_cast<unsigned char>(*k)) != 0) {
+          EXPECT_TRUE(std::regex_search(text, std::regex(std::string("\\b") + *k + "\\b"))) << *k;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

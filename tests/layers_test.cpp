@@ -42,7 +42,7 @@ const std::map<std::string, std::set<std::string>> allowed = {
   { "host/frontend", { "host/frontend", "host/printer", "host/batch", "host/files", "host/picture", "host/keys",
                        "host/system", "approx", "pc" } },
   { "host/cli",      { "host/cli", "host/frontend", "host/printer", "host/batch", "host/files", "host/picture",
-                       "host/keys", "host/system", "app", "approx", "pc" } },
+                       "host/keys", "host/system", "app", "approx", "display", "pc" } },
 };
 // Headers of today's machine that only the host may see.
 const std::vector<std::string> hostheaders = {

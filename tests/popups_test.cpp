@@ -1,6 +1,7 @@
-// The words of every popup and dialog, read off the screen of the headless
-// program: the Edit menu, the series menu, the quit question, the print
-// dialog and the help window's title and buttons, each opened by its key.
+// The words of every popup and dialog in each edition, read off the screen
+// of the headless program: the Edit menu, the series menu, the quit
+// question, the print dialog and the help window's title and buttons, each
+// opened by its key.
 // Every text is compared with the same text drawn in-process at the place it
 // belongs, over the ground it stands on, so a changed word or a moved one
 // shows.
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "display/texts.hpp"
 #include "pc/adapter.hpp"
 #include "pc/graphics.hpp"
 #include "tests/harness.hpp"
@@ -31,74 +33,76 @@ struct popup {
 
 // Grounds: the title bars' blue (1), the menu items' and buttons' cyan (3),
 // the quit panel's light red (12) and its buttons' grey (7), the print
-// dialog's white (15); nothing is filled on Hercules (0).
-std::vector<popup> popups() {
+// dialog's white (15); nothing is filled on Hercules (0). The words are the
+// edition's, in the places both editions share.
+std::vector<popup> popups(const texttable& t) {
   const int B = BLUE, W = WHITE;
   // clang-format off
   return {
     {"Edit menu", "vga", adapterkind::vga, "e", {
-      label("Edit",               400, 331, 1, 15, 1),
-      label("Seria pomiarowa",    400, 360, 1, 15, 3),
-      label("Obliczenia",         400, 390, 1, 15, 3),
-      label("Czyszczenie ekranu", 400, 420, 1, 15, 3),
-      label("Esc",                400, 450, 1, 15, 3)}},
+      label(t.editmenu[0],        400, 331, 1, 15, 1),
+      label(t.editmenu[1],        400, 360, 1, 15, 3),
+      label(t.editmenu[2],        400, 390, 1, 15, 3),
+      label(t.editmenu[3],        400, 420, 1, 15, 3),
+      label(t.editmenu[4],        400, 450, 1, 15, 3)}},
     {"Edit menu", "herc", adapterkind::herc, "e", {
-      label("Edit",               450, 239, 1, 15, 0),
-      label("Seria pomiarowa",    450, 260, 1, 15, 0),
-      label("Obliczenia",         450, 282, 1, 15, 0),
-      label("Czyszczenie ekranu", 450, 303, 1, 15, 0),
-      label("Esc",                450, 325, 1, 15, 0)}},
+      label(t.editmenu[0],        450, 239, 1, 15, 0),
+      label(t.editmenu[1],        450, 260, 1, 15, 0),
+      label(t.editmenu[2],        450, 282, 1, 15, 0),
+      label(t.editmenu[3],        450, 303, 1, 15, 0),
+      label(t.editmenu[4],        450, 325, 1, 15, 0)}},
     {"series menu", "vga", adapterkind::vga, "e s", {
-      label("Seria pomiarowa",    420, 311, 1, 15, 1),
-      label("Liczba pomiarow",    420, 340, 1, 15, 3),
-      label("Punkty pomiarowe",   420, 370, 1, 15, 3),
-      label("Dane przykladowe",   420, 400, 1, 15, 3),
-      label("Esc",                420, 430, 1, 15, 3)}},
+      label(t.seriesmenu[0],      420, 311, 1, 15, 1),
+      label(t.seriesmenu[1],      420, 340, 1, 15, 3),
+      label(t.seriesmenu[2],      420, 370, 1, 15, 3),
+      label(t.seriesmenu[3],      420, 400, 1, 15, 3),
+      label(t.seriesmenu[4],      420, 430, 1, 15, 3)}},
     {"series menu", "herc", adapterkind::herc, "e s", {
-      label("Seria pomiarowa",    470, 224, 1, 15, 0),
-      label("Liczba pomiarow",    470, 246, 1, 15, 0),
-      label("Punkty pomiarowe",   470, 268, 1, 15, 0),
-      label("Dane przykladowe",   470, 289, 1, 15, 0),
-      label("Esc",                470, 311, 1, 15, 0)}},
+      label(t.seriesmenu[0],      470, 224, 1, 15, 0),
+      label(t.seriesmenu[1],      470, 246, 1, 15, 0),
+      label(t.seriesmenu[2],      470, 268, 1, 15, 0),
+      label(t.seriesmenu[3],      470, 289, 1, 15, 0),
+      label(t.seriesmenu[4],      470, 311, 1, 15, 0)}},
     {"quit question", "vga", adapterkind::vga, "Esc", {
-      label("KONIEC PRACY?",      320, 222, 1, 15, 12),
-      label("Tak",                266, 267, 1, 15, 7),
-      label("Nie",                373, 267, 1, 15, 7)}},
+      label(t.quitquestion,       320, 222, 1, 15, 12),
+      label(t.yes,                266, 267, 1, 15, 7),
+      label(t.no,                 373, 267, 1, 15, 7)}},
     {"quit question", "herc", adapterkind::herc, "Esc", {
-      label("KONIEC PRACY?",      360, 160, 1, 15, 0),
-      label("Tak",                300, 192, 1, 15, 0),
-      label("Nie",                420, 192, 1, 15, 0)}},
+      label(t.quitquestion,       360, 160, 1, 15, 0),
+      label(t.yes,                300, 192, 1, 15, 0),
+      label(t.no,                 420, 192, 1, 15, 0)}},
     {"print dialog", "vga", adapterkind::vga, "p", {
-      label("Wybierz format wydruku:", 320, 207, W, B, W),
-      label("1. A4",              320, 226, W, B, W),
-      label("2. A5",              320, 239, W, B, W),
-      label("Esc",                320, 267, B, W, 3)}},
+      label(t.printquestion,      320, 207, W, B, W),
+      label(t.printchoices[0],    320, 226, W, B, W),
+      label(t.printchoices[1],    320, 239, W, B, W),
+      label(t.printesc,           320, 267, B, W, 3)}},
     {"print dialog", "herc", adapterkind::herc, "p", {
-      label("Wybierz format wydruku:", 360, 149, W, B, 0),
-      label("1. A4",              360, 163, W, B, 0),
-      label("2. A5",              360, 173, W, B, 0),
-      label("Esc",                360, 192, B, W, 0)}},
+      label(t.printquestion,      360, 149, W, B, 0),
+      label(t.printchoices[0],    360, 163, W, B, 0),
+      label(t.printchoices[1],    360, 173, W, B, 0),
+      label(t.printesc,           360, 192, B, W, 0)}},
     {"help window", "vga", adapterkind::vga, "H", {
-      label("TRENDAL - HELP",     320, 91,  B, W, B),
-      label("PgUp",               220, 379, B, W, 3),
-      label("PgDn",               320, 379, B, W, 3),
-      label("Esc",                420, 379, B, W, 3)}},
+      label(t.helptitle,          320, 91,  B, W, B),
+      label(t.helpbuttons[0],     220, 379, B, W, 3),
+      label(t.helpbuttons[1],     320, 379, B, W, 3),
+      label(t.helpbuttons[2],     420, 379, B, W, 3)}},
     {"help window", "herc", adapterkind::herc, "H", {
-      label("TRENDAL - HELP",     360, 65,  B, W, 0),
-      label("PgUp",               247, 274, B, W, 0),
-      label("PgDn",               360, 274, B, W, 0),
-      label("Esc",                472, 274, B, W, 0)}},
+      label(t.helptitle,          360, 65,  B, W, 0),
+      label(t.helpbuttons[0],     247, 274, B, W, 0),
+      label(t.helpbuttons[1],     360, 274, B, W, 0),
+      label(t.helpbuttons[2],     472, 274, B, W, 0)}},
   };
   // clang-format on
 }
 
 TEST(Popups, TextsWhereTheyBelong) {
-  for (const popup& p : popups()) {
-    SCOPED_TRACE(std::string(p.name) + ", " + p.adapter + ", keys \"" + p.keys + "\"");
-    const runresult s = runkeys(p.adapter, p.keys);
-    EXPECT_NE(differences(s, runkeys(p.adapter, "")), 0) << "the keys open nothing";
-    expecttexts(s, p.kind, 0, p.texts);
-  }
+  for (const edition& e : editions())
+    for (const popup& p : popups(*e.table)) {
+      SCOPED_TRACE(std::string(e.name) + ", " + p.name + ", " + p.adapter + ", keys \"" + p.keys + "\"");
+      const runresult s = runkeys(p.adapter, p.keys, e.options);
+      EXPECT_NE(differences(s, runkeys(p.adapter, "", e.options)), 0) << "the keys open nothing";
+      expecttexts(s, p.kind, 0, p.texts);
+    }
 }
 
 }  // namespace

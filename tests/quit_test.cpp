@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "display/texts.hpp"
 #include "tests/harness.hpp"
 
 namespace {
@@ -41,50 +42,64 @@ TEST(QuitConfirmation, PanelWhereTheGeometryPutsIt) {
 }
 
 TEST(QuitConfirmation, NoRestoresTheScreenExactly) {
-  for (const char* a : {"vga", "ega", "herc"}) {
-    runresult before = runkeys(a, "");
-    runresult after = runkeys(a, "Esc n");
-    EXPECT_EQ(differences(before, after), 0) << a;
-    EXPECT_FALSE(after.keysleft);
-    runresult quit = runkeys(a, "Esc t");
-    EXPECT_EQ(quit.status, 0);
-  }
+  for (const edition& e : editions())
+    for (const char* a : {"vga", "ega", "herc"}) {
+      runresult before = runkeys(a, "", e.options);
+      runresult after = runkeys(a, "Esc n", e.options);
+      EXPECT_EQ(differences(before, after), 0) << e.name << ", " << a;
+      EXPECT_FALSE(after.keysleft);
+      runresult quit = runkeys(a, "Esc t", e.options);
+      EXPECT_EQ(quit.status, 0);
+    }
 }
 
 // The dialog reads characters: an extended key is 0 and then its scan code,
-// which answers when it happens to be the code of T, t, N or n.
+// which answers when it happens to be the code of T, t, N or n, or in
+// English of Y or y too (Shift-F6 is 0x59, "Y").
 TEST(QuitConfirmation, AnswersByCharacter) {
   enum answer { yes, no, ignored };
   struct row {
     const char* key;
-    answer expect;
+    answer polish, english;
   };
+  // clang-format off
   const row rows[] = {
-      {"T", yes},     {"t", yes},      {"N", no},        {"n", no},          {"Shift-F1", yes}, {"Ctrl-Right", yes},
-      {"Alt-F7", no}, {"F1", ignored}, {"Esc", ignored}, {"Enter", ignored}, {"x", ignored},
+    {"T",          yes,     yes},      {"t",        yes,     yes},
+    {"N",          no,      no},       {"n",        no,      no},
+    {"Shift-F1",   yes,     yes},      {"Ctrl-Right", yes,   yes},
+    {"Alt-F7",     no,      no},       {"F1",       ignored, ignored},
+    {"Esc",        ignored, ignored},  {"Enter",    ignored, ignored},
+    {"x",          ignored, ignored},
+    {"Y",          ignored, yes},      {"y",        ignored, yes},
+    {"Shift-F6",   ignored, yes},      {"Tab",      ignored, ignored},
   };
-  runresult base = runkeys("vga", "");
-  runresult open = runkeys("vga", "Esc");
-  ASSERT_NE(differences(base, open), 0);
-  for (const auto& r : rows) {
-    // After the key: a yes ends the run, so a further Esc is never read; a no
-    // returns to the main loop, where Esc opens the dialog again.
-    runresult once = runkeys("vga", std::string("Esc ") + r.key);
-    runresult twice = runkeys("vga", std::string("Esc ") + r.key + " Esc");
-    switch (r.expect) {
-      case yes:
-        EXPECT_EQ(differences(once, base), 0) << r.key;
-        EXPECT_TRUE(twice.keysleft) << r.key;
-        break;
-      case no:
-        EXPECT_EQ(differences(once, base), 0) << r.key;
-        EXPECT_EQ(differences(twice, open), 0) << r.key;
-        EXPECT_FALSE(twice.keysleft) << r.key;
-        break;
-      case ignored:
-        EXPECT_EQ(differences(once, open), 0) << r.key;
-        EXPECT_FALSE(twice.keysleft) << r.key;
-        break;
+  // clang-format on
+  for (const edition& e : editions()) {
+    runresult base = runkeys("vga", "", e.options);
+    runresult open = runkeys("vga", "Esc", e.options);
+    ASSERT_NE(differences(base, open), 0);
+    for (const auto& r : rows) {
+      SCOPED_TRACE(std::string(e.name) + ": " + r.key);
+      const answer expect = e.table == &englishtexts ? r.english : r.polish;
+      // After the key: a yes ends the run, so a further Esc is never read; a
+      // no returns to the main loop, where Esc opens the dialog again.
+      runresult once = runkeys("vga", std::string("Esc ") + r.key, e.options);
+      runresult twice = runkeys("vga", std::string("Esc ") + r.key + " Esc", e.options);
+      switch (expect) {
+        case yes:
+          EXPECT_EQ(differences(once, base), 0);
+          EXPECT_TRUE(twice.keysleft);
+          break;
+        case no:
+          EXPECT_EQ(differences(once, base), 0);
+          EXPECT_EQ(differences(twice, open), 0);
+          EXPECT_FALSE(twice.keysleft);
+          break;
+        case ignored:
+          EXPECT_EQ(differences(once, open), 0);
+          EXPECT_FALSE(twice.keysleft);
+          break;
+      }
     }
   }
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "approx/approx.hpp"
 #include "tests/harness.hpp"
@@ -53,10 +54,12 @@ TEST(SeriesMenu, CountEntry) {
 // A count field that is still open shows the rejected text again: the screen
 // after Enter is the screen before it.
 TEST(SeriesMenu, RejectedCountIsShownAgain) {
-  for (const char* a : {"vga", "herc"}) {
-    EXPECT_EQ(differences(runkeys(a, "e s l 2 5"), runkeys(a, "e s l 2 5 Enter")), 0) << a;
-    EXPECT_EQ(differences(runkeys(a, "e s l"), runkeys(a, "e s l Enter")), 0) << a;
-  }
+  for (const edition& e : editions())
+    for (const char* a : {"vga", "herc"}) {
+      const std::vector<std::string>& o = e.options;
+      EXPECT_EQ(differences(runkeys(a, "e s l 2 5", o), runkeys(a, "e s l 2 5 Enter", o)), 0) << e.name << ", " << a;
+      EXPECT_EQ(differences(runkeys(a, "e s l", o), runkeys(a, "e s l Enter", o)), 0) << e.name << ", " << a;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -148,11 +151,13 @@ TEST(SeriesMenu, CellTexts) {
     {".05 is shown as 0.1",            ". 0 5 Enter",   "0 . 1 Enter"},
   };
   // clang-format on
-  for (const char* a : {"vga", "herc"})
-    for (const row& r : rows)
-      EXPECT_EQ(
-          differences(runkeys(a, std::string("e s l 3 Tab ") + r.a), runkeys(a, std::string("e s l 3 Tab ") + r.b)), 0)
-          << a << ": " << r.name;
+  for (const edition& e : editions())
+    for (const char* a : {"vga", "herc"})
+      for (const row& r : rows)
+        EXPECT_EQ(differences(runkeys(a, std::string("e s l 3 Tab ") + r.a, e.options),
+                              runkeys(a, std::string("e s l 3 Tab ") + r.b, e.options)),
+                  0)
+            << e.name << ", " << a << ": " << r.name;
   // 10 is shown as 10.0, as the data table shows a series given with 10.
   const std::string path = writefile("ten.txt", "10 0\n0 0\n0 0\n");
   for (const char* a : {"vga", "herc"}) {
@@ -165,12 +170,13 @@ TEST(SeriesMenu, CellTexts) {
 
 // A typed "-0" is 0: stored without its sign and shown as " 0.0".
 TEST(SeriesMenu, MinusZeroIsStoredAsZero) {
-  for (const char* a : {"vga", "herc"}) {
-    const runresult minus = runkeys(a, "e s l 3 Tab - 0 Esc");
-    ASSERT_EQ(minus.status, 0) << a;
-    EXPECT_FALSE(std::signbit(minus.tval[0])) << a;
-    EXPECT_EQ(differences(minus, runkeys(a, "e s l 3 Tab 0 Esc")), 0) << a;
-  }
+  for (const edition& e : editions())
+    for (const char* a : {"vga", "herc"}) {
+      const runresult minus = runkeys(a, "e s l 3 Tab - 0 Esc", e.options);
+      ASSERT_EQ(minus.status, 0) << a;
+      EXPECT_FALSE(std::signbit(minus.tval[0])) << a;
+      EXPECT_EQ(differences(minus, runkeys(a, "e s l 3 Tab 0 Esc", e.options)), 0) << e.name << ", " << a;
+    }
 }
 
 // A value just below 10 from a series file shows as 10.0 and is offered as
@@ -192,23 +198,30 @@ TEST(SeriesMenu, NearTenIsOfferedAsTen) {
 
 // D replaces everything: count 11, the rest of the store cleared.
 TEST(SeriesMenu, SampleReplacesTheWholeSeries) {
-  const runresult s = runkeys("vga", "e s l 2 0 Tab 5 Tab 6 Up 7 Esc d");
-  ASSERT_EQ(s.status, 0);
-  EXPECT_EQ(s.npoints, 11);
-  for (int k = 0; k < 20; k++) {
-    EXPECT_EQ(s.tval[k], k < 11 ? samplet[k] : 0.0f) << k;
-    EXPECT_EQ(s.yval[k], k < 11 ? sampley[k] : 0.0f) << k;
+  for (const edition& e : editions()) {
+    SCOPED_TRACE(e.name);
+    const runresult s = runkeys("vga", "e s l 2 0 Tab 5 Tab 6 Up 7 Esc d", e.options);
+    ASSERT_EQ(s.status, 0);
+    EXPECT_EQ(s.npoints, 11);
+    for (int k = 0; k < 20; k++) {
+      EXPECT_EQ(s.tval[k], k < 11 ? samplet[k] : 0.0f) << k;
+      EXPECT_EQ(s.yval[k], k < 11 ? sampley[k] : 0.0f) << k;
+    }
+    EXPECT_EQ(differences(s, runkeys("vga", "e s d", e.options)), 0);
   }
-  EXPECT_EQ(differences(s, runkeys("vga", "e s d")), 0);
 }
 
 // Lowering the count blanks the rows beyond it; their values stay and come
 // back when it is raised again.
 TEST(SeriesMenu, CountKeepsTheStoredValues) {
-  const runresult s = runkeys("vga", "e s d l 3 Enter");
-  EXPECT_EQ(s.npoints, 3);
-  EXPECT_EQ(s.tval[10], 10.0f);
-  EXPECT_EQ(differences(runkeys("vga", "e s d l 3 Enter l 1 1 Enter"), runkeys("vga", "e s d")), 0);
+  for (const edition& e : editions()) {
+    const runresult s = runkeys("vga", "e s d l 3 Enter", e.options);
+    EXPECT_EQ(s.npoints, 3);
+    EXPECT_EQ(s.tval[10], 10.0f);
+    EXPECT_EQ(differences(runkeys("vga", "e s d l 3 Enter l 1 1 Enter", e.options), runkeys("vga", "e s d", e.options)),
+              0)
+        << e.name;
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "approx/approx.hpp"
 #include "display/display.hpp"
+#include "display/texts.hpp"
 #include "pc/adapter.hpp"
 #include "pc/graphics.hpp"
 #include "series/series.hpp"
@@ -33,11 +34,12 @@ const profile EGAP = {"ega",  adapterkind::ega,  true,  7, 317};
 const profile HERC = {"herc", adapterkind::herc, false, 0, 323};
 // clang-format on
 
-// One start-up per adapter serves every test of this file.
-const runresult& startscreen(const profile& p) {
+// One start-up per adapter and edition serves every test of this file.
+const runresult& startscreen(const profile& p, const edition& e = editions().front()) {
   static std::map<std::string, runresult> runs;
-  auto it = runs.find(p.name);
-  if (it == runs.end()) it = runs.emplace(p.name, runkeys(p.name, "")).first;
+  const std::string key = std::string(p.name) + " " + e.name;
+  auto it = runs.find(key);
+  if (it == runs.end()) it = runs.emplace(key, runkeys(p.name, "", e.options)).first;
   return it->second;
 }
 
@@ -300,14 +302,15 @@ const placement hercplace = {
 };
 // clang-format on
 
-std::vector<textitem> statictexts(const placement& g, int labely, bool herc) {
+// The texts of the start screen in the words of table t.
+std::vector<textitem> statictexts(const placement& g, int labely, bool herc, const texttable& t) {
   std::vector<textitem> v = {
-      {"OBLICZENIA", g.obliczenia, g.headerband, C, VC, 1, 15, textmode::label},
-      {"DANE", g.dane, g.headerband, C, VC, 1, 15, textmode::label},
-      {"Lp", g.lp, g.columnband, L, VC, 7, 9, textmode::label},
-      {"t", g.tcol, g.columnband, L, VC, 7, 9, textmode::label},
-      {"y", g.ycol, g.columnband, L, VC, 7, 9, textmode::label},
-      {"k =", g.dane, g.countband, R, VC, 7, 9, textmode::label},
+      {t.resultshead, g.obliczenia, g.headerband, C, VC, 1, 15, textmode::label},
+      {t.datahead, g.dane, g.headerband, C, VC, 1, 15, textmode::label},
+      {t.columns[0], g.lp, g.columnband, L, VC, 7, 9, textmode::label},
+      {t.columns[1], g.tcol, g.columnband, L, VC, 7, 9, textmode::label},
+      {t.columns[2], g.ycol, g.columnband, L, VC, 7, 9, textmode::label},
+      {t.counthead, g.dane, g.countband, R, VC, 7, 9, textmode::label},
   };
   for (int k = 1; k <= 20; ++k) {
     std::string n = std::to_string(k);
@@ -324,29 +327,31 @@ std::vector<textitem> statictexts(const placement& g, int labely, bool herc) {
     v.push_back({n, g.taxisx[i], g.taxisy, L, T, 9, 9, textmode::plain});
     v.push_back({n, i < 10 ? g.yaxisx1 : g.yaxisx2, g.yaxisy[i], L, T, 9, 9, textmode::plain});
   }
-  const char* names[4] = {"About", "Help", "Edit", "Print"};
   for (int i = 0; i < 4; ++i) {
-    textitem label{names[i], g.buttons[i], labely, C, VC, 1, 15, textmode::label, herc ? 0 : 3};
+    textitem label{t.menubar[i], g.buttons[i], labely, C, VC, 1, 15, textmode::label, herc ? 0 : 3};
     label.menubar = true;
     v.push_back(label);
   }
-  textitem title{"TRENDAL", g.titlex, g.titley, L, VC, 1, 15, textmode::label, -1, TRIPLEX_FONT, 4};
+  textitem title{t.title, g.titlex, g.titley, L, VC, 1, 15, textmode::label, -1, TRIPLEX_FONT, 4};
   if (herc) title.umx = 9, title.udx = 8, title.umy = 29, title.udy = 40;
   v.push_back(title);
   return v;
 }
 
 TEST(StartScreen, TextsWhereTheyBelong) {
-  std::vector<textitem> vga = statictexts(vgaplace, 459, false);
-  vga.push_back({" 0", 565, 114, L, VC, 7, 9, textmode::label});
-  checktexts(VGA, startscreen(VGA), vga);
-  // EGA: the menu labels follow the 350-line screen, the rest stays put.
-  std::vector<textitem> ega = statictexts(vgaplace, 329, false);
-  ega.push_back({" 0", 565, 114, L, VC, 7, 9, textmode::label});
-  checktexts(EGAP, startscreen(EGAP), ega);
-  std::vector<textitem> herc = statictexts(hercplace, 332, true);
-  herc.push_back({" 0", 635, 83, L, VC, 7, 9, textmode::label});
-  checktexts(HERC, startscreen(HERC), herc);
+  for (const edition& e : editions()) {
+    SCOPED_TRACE(e.name);
+    std::vector<textitem> vga = statictexts(vgaplace, 459, false, *e.table);
+    vga.push_back({" 0", 565, 114, L, VC, 7, 9, textmode::label});
+    checktexts(VGA, startscreen(VGA, e), vga);
+    // EGA: the menu labels follow the 350-line screen, the rest stays put.
+    std::vector<textitem> ega = statictexts(vgaplace, 329, false, *e.table);
+    ega.push_back({" 0", 565, 114, L, VC, 7, 9, textmode::label});
+    checktexts(EGAP, startscreen(EGAP, e), ega);
+    std::vector<textitem> herc = statictexts(hercplace, 332, true, *e.table);
+    herc.push_back({" 0", 635, 83, L, VC, 7, 9, textmode::label});
+    checktexts(HERC, startscreen(HERC, e), herc);
+  }
 }
 
 // The legend dash of each degree: 23 pixels in the curve's colour, or on
@@ -382,8 +387,8 @@ TEST(StartScreen, LegendDashes) {
   }
 }
 
-// The credit lines: inside the banner box with a clear pixel to its frame,
-// clear of the title, each centred on the credit column.
+// The credit lines of each edition: inside the banner box with a clear
+// pixel to its frame, clear of the title, each centred on the credit column.
 TEST(StartScreen, CreditLinesStayInsideTheBannerBox) {
   struct banner {
     const profile* p;
@@ -396,39 +401,40 @@ TEST(StartScreen, CreditLinesStayInsideTheBannerBox) {
     {&HERC, 28, 3, 692, 46, 518, {12, 24, 36}, 300},
   };
   // clang-format on
-  for (const banner& b : rows) {
-    const runresult& s = startscreen(*b.p);
-    SCOPED_TRACE(b.p->name);
-    const int l = b.left + 2, t = b.top + 2, r = b.right - 2, bt = b.bottom - 2;
-    for (int x = l; x <= r; ++x) {
-      EXPECT_EQ(s.at(x, t), b.p->ground) << "ink on the top inner row at x=" << x;
-      EXPECT_EQ(s.at(x, bt), b.p->ground) << "ink on the bottom inner row at x=" << x;
+  for (const edition& e : editions())
+    for (const banner& b : rows) {
+      const runresult& s = startscreen(*b.p, e);
+      SCOPED_TRACE(std::string(e.name) + ", " + b.p->name);
+      const int l = b.left + 2, t = b.top + 2, r = b.right - 2, bt = b.bottom - 2;
+      for (int x = l; x <= r; ++x) {
+        EXPECT_EQ(s.at(x, t), b.p->ground) << "ink on the top inner row at x=" << x;
+        EXPECT_EQ(s.at(x, bt), b.p->ground) << "ink on the bottom inner row at x=" << x;
+      }
+      for (int y = t; y <= bt; ++y) {
+        EXPECT_EQ(s.at(l, y), b.p->ground) << "ink on the left inner column at y=" << y;
+        EXPECT_EQ(s.at(r, y), b.p->ground) << "ink on the right inner column at y=" << y;
+        for (int x = b.split - 30; x <= b.split + 30; ++x)
+          EXPECT_EQ(s.at(x, y), b.p->ground) << "title and credits meet at " << x << "," << y;
+      }
+      // Bands of the three lines: Triplex centred on its y, the 8 x 8 line below its top.
+      const int bands[3][2] = {
+          {b.lines[0] - 4, b.lines[0] + 4}, {b.lines[1] - 4, b.lines[1] + 4}, {b.lines[2], b.lines[2] + 5}};
+      for (int i = 0; i < 3; ++i) {
+        int first = -1, last = -1;
+        for (int y = bands[i][0]; y <= bands[i][1]; ++y)
+          for (int x = b.split; x <= r; ++x)
+            if (s.at(x, y) != b.p->ground) {
+              if (first < 0 || x < first) first = x;
+              last = std::max(last, x);
+            }
+        ASSERT_GE(first, 0) << "credit line " << i + 1 << " missing";
+        // In colour the top copy lies one pixel right of the shadow; the
+        // glyphs' side bearings leave the ink a few pixels off the box centre.
+        const int shift = b.p->colour ? 1 : 0;
+        EXPECT_NEAR((first + last - shift) / 2.0, b.column, 3.0)
+            << "credit line " << i + 1 << " from " << first << " to " << last;
+      }
     }
-    for (int y = t; y <= bt; ++y) {
-      EXPECT_EQ(s.at(l, y), b.p->ground) << "ink on the left inner column at y=" << y;
-      EXPECT_EQ(s.at(r, y), b.p->ground) << "ink on the right inner column at y=" << y;
-      for (int x = b.split - 30; x <= b.split + 30; ++x)
-        EXPECT_EQ(s.at(x, y), b.p->ground) << "title and credits meet at " << x << "," << y;
-    }
-    // Bands of the three lines: Triplex centred on its y, the 8 x 8 line below its top.
-    const int bands[3][2] = {
-        {b.lines[0] - 4, b.lines[0] + 4}, {b.lines[1] - 4, b.lines[1] + 4}, {b.lines[2], b.lines[2] + 5}};
-    for (int i = 0; i < 3; ++i) {
-      int first = -1, last = -1;
-      for (int y = bands[i][0]; y <= bands[i][1]; ++y)
-        for (int x = b.split; x <= r; ++x)
-          if (s.at(x, y) != b.p->ground) {
-            if (first < 0 || x < first) first = x;
-            last = std::max(last, x);
-          }
-      ASSERT_GE(first, 0) << "credit line " << i + 1 << " missing";
-      // In colour the top copy lies one pixel right of the shadow; the
-      // glyphs' side bearings leave the ink a few pixels off the box centre.
-      const int shift = b.p->colour ? 1 : 0;
-      EXPECT_NEAR((first + last - shift) / 2.0, b.column, 3.0)
-          << "credit line " << i + 1 << " from " << first << " to " << last;
-    }
-  }
 }
 
 // ---------------------------------------------------------------------------

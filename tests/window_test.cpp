@@ -1,7 +1,7 @@
 // The real window: the program runs under a private Xvfb server, gets real X
 // key events from xdotool, and its Ctrl-F5 screenshot must show the very
-// pixels that the headless run of the same keys leaves. And the size the
-// window opens at.
+// pixels that the headless run of the same keys leaves; the signals that end
+// its run. And the size the window opens at.
 #include <gtest/gtest.h>
 
 #include "host/frontend/frontend.hpp"
@@ -36,40 +36,6 @@ std::string onpath(const std::string& name) {
     if (access(full.c_str(), X_OK) == 0) return full;
   }
   return "";
-}
-
-// Starts argv[0] in dir with extra environment entries; output goes to
-// files in dir named after tag.
-pid_t spawn(const std::vector<std::string>& args, const std::string& dir, const std::vector<std::string>& env,
-            const std::string& tag) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    int out = open((tag + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open((tag + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0) _exit(125);
-    dup2(out, 1);
-    dup2(err, 2);
-    for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-// Exit status of a child, -1 if it did not end within the time.
-int finish(pid_t pid, int seconds) {
-  for (int i = 0; i < seconds * 20; ++i) {
-    int ws = 0;
-    if (waitpid(pid, &ws, WNOHANG) == pid) return WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  return -1;
 }
 
 // A private X server; the display number comes back through -displayfd.
@@ -198,8 +164,8 @@ TEST(Window, RealKeysDrawWhatTheHeadlessRunDraws) {
   std::string shot = dir + "/trendal-0002.png";
   for (int i = 0; i < 400 && !fs::exists(shot); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   bool taken = fs::exists(shot);
-  kill(window, SIGTERM);  // as closing the window: the run ends at once
-  EXPECT_EQ(finish(window, 20), 0) << slurp(dir + "/window.err");
+  kill(window, SIGTERM);  // the run ends at once, as a closed window ends it
+  EXPECT_EQ(finish(window, 20), 128 + SIGTERM) << slurp(dir + "/window.err");
   ASSERT_TRUE(taken) << "no screenshot from Ctrl-F5; " << slurp(dir + "/window.err");
   EXPECT_EQ(slurp(dir + "/trendal-0001.png"), "someone else's");
 
@@ -218,10 +184,10 @@ TEST(Window, RealKeysDrawWhatTheHeadlessRunDraws) {
   EXPECT_EQ(differ, 0) << "first at x " << firstx << ", y " << firsty << "; keys:" << xs;
 }
 
-// The window is closed while an A5 job goes to a command that never reads
-// (its pipe fills long before the job ends): the run ends, without waiting
-// for the command, which is left to end on its own.
-TEST(Window, ClosingDuringAPrintJobEndsTheRun) {
+// SIGTERM comes while an A5 job goes to a command that never reads (its
+// pipe fills long before the job ends): the run ends, as a closed window
+// ends it, without waiting for the command, which is left to end on its own.
+TEST(Window, ASignalDuringAPrintJobEndsTheRun) {
   SKIP_WITHOUT_WINDOW();
   std::string xvfb = onpath("Xvfb");
   if (xvfb.empty()) GTEST_SKIP() << "needs Xvfb (apt-get install xvfb)";
@@ -239,15 +205,16 @@ TEST(Window, ClosingDuringAPrintJobEndsTheRun) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   ASSERT_EQ(kids.size(), 1u) << "the print command did not start; " << slurp(dir + "/window.err");
-  kill(window, SIGTERM);  // as closing the window
-  EXPECT_EQ(finish(window, 10), 0) << "the run did not end; " << slurp(dir + "/window.err");
+  kill(window, SIGTERM);
+  EXPECT_EQ(finish(window, 10), 128 + SIGTERM) << "the run did not end; " << slurp(dir + "/window.err");
   kill(kids[0], SIGKILL);
 }
 
-// Closing the window ends the run and keeps the series (--save), and the
-// window's run is the one that maps SDL (a --fit run does not, see
-// commandline_test.cpp).
-TEST(Window, ClosedWindowKeepsTheSeriesAndMapsSDL) {
+// SIGHUP (the terminal that started the window closed), SIGTERM and SIGINT
+// end the window's run as closing the window does: the series kept
+// (--save), then the status 128 + the signal's number. And the window's run
+// is the one that maps SDL (a --fit run does not, see commandline_test.cpp).
+TEST(Window, SignalsEndTheRunAndKeepTheSeries) {
   SKIP_WITHOUT_WINDOW();
   std::string xvfb = onpath("Xvfb"), xdotool = onpath("xdotool");
   if (xvfb.empty() || xdotool.empty()) GTEST_SKIP() << "needs Xvfb and xdotool (apt-get install xvfb xdotool)";
@@ -257,16 +224,21 @@ TEST(Window, ClosedWindowKeepsTheSeriesAndMapsSDL) {
   const char* asan = std::getenv("ASAN_OPTIONS");
   std::vector<std::string> env{"DISPLAY=" + x.display, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
                                std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":detect_leaks=0"};
-  pid_t window = spawn(
-      {TRENDAL_BINARY, "--series", std::string(TRENDAL_SOURCE_DIR) + "/tests/data/sample.txt", "--save", "kept.txt"},
-      dir, env, "window");
-  const std::string wid = xcommand(x.display, xdotool + " search --sync --onlyvisible --name '^TRENDAL$'");
-  ASSERT_FALSE(wid.empty()) << "no window titled TRENDAL; " << slurp(dir + "/window.err");
-  const std::string maps = slurp("/proc/" + std::to_string(window) + "/maps");
-  kill(window, SIGTERM);  // as closing the window
-  EXPECT_EQ(finish(window, 20), 0) << slurp(dir + "/window.err");
-  EXPECT_NE(maps.find("libSDL2-2.0.so"), std::string::npos) << "the window's run maps SDL";
-  EXPECT_EQ(slurp(dir + "/kept.txt"), "0 2\n1 1\n2 1\n3 2\n4 4\n5 4\n6 3\n7 5\n8 8\n9 9\n10 8\n");
+  for (const int signal : {SIGHUP, SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sigabbrev_np(signal));
+    fs::remove(dir + "/kept.txt");
+    pid_t window = spawn(
+        {TRENDAL_BINARY, "--series", std::string(TRENDAL_SOURCE_DIR) + "/tests/data/sample.txt", "--save", "kept.txt"},
+        dir, env, "window");
+    const std::string wid = xcommand(x.display, xdotool + " search --sync --onlyvisible --name '^TRENDAL$'");
+    ASSERT_FALSE(wid.empty()) << "no window titled TRENDAL; " << slurp(dir + "/window.err");
+    const std::string maps = slurp("/proc/" + std::to_string(window) + "/maps");
+    kill(window, signal);
+    EXPECT_EQ(finish(window, 20), 128 + signal) << slurp(dir + "/window.err");
+    EXPECT_NE(maps.find("libSDL2-2.0.so"), std::string::npos) << "the window's run maps SDL";
+    EXPECT_EQ(slurp(dir + "/kept.txt"), "0 2\n1 1\n2 1\n3 2\n4 4\n5 4\n6 3\n7 5\n8 8\n9 9\n10 8\n");
+    EXPECT_EQ(slurp(dir + "/window.err"), "");
+  }
 }
 
 // The window opens at the largest whole multiple of the picture that fits in

@@ -2,6 +2,7 @@
 // credit lines of this project and an Esc button; it waits for Esc alone.
 #include "display/display.hpp"
 #include "display/keys.hpp"
+#include "display/texts.hpp"
 #include "pc/graphics.hpp"
 #include "pc/keyboard.hpp"
 #include "ui/ui.hpp"
@@ -10,24 +11,24 @@ namespace {
 
 // A line's y is a percentage of the screen height, not a scaled design
 // position: the lines follow the real height while the margins follow yscale.
-// Each text fits the inner panel in the 8 x 8 font (33 characters at most);
-// the institute and the laboratory are those of the title banner.
-struct creditline {
+// Each text, the edition's (display/texts.hpp), fits the inner panel in the
+// 8 x 8 font (33 characters at most); the institute and the laboratory are
+// those of the title banner.
+struct creditplace {
   int16_t percent;
   int16_t basecolor;
-  const char* text;
 };
 // clang-format off
-const creditline credits[8] = {
-  // y %  basecolor  text                                  role
-  {30,    WHITE,     "Instytut Pomiarow i Aproksymacji"},  // institute
-  {33,    WHITE,     "Uczelnia Otwarta projektu TRENDAL"}, // university
-  {37,    WHITE,     "ul. Najmniejszych Kwadratow 2"},     // street address
-  {40,    WHITE,     "00-000 Wielomianowo"},               // postal code and city
-  {45,    WHITE,     "Wydzial Matematyki Stosowanej"},     // department
-  {51,    YELLOW,    "PRACOWNIA METOD NUMERYCZNYCH"},      // laboratory, in capitals
-  {56,    WHITE,     "Opracowanie: zespol TRENDAL"},       // author credit
-  {59,    WHITE,     "tel. (00) 000-00-00"},               // telephone
+const creditplace places[8] = {
+  // y %  basecolor  role
+  {30,    WHITE},   // institute
+  {33,    WHITE},   // university
+  {37,    WHITE},   // street address
+  {40,    WHITE},   // postal code and city
+  {45,    WHITE},   // department
+  {51,    YELLOW},  // laboratory, in capitals
+  {56,    WHITE},   // author credit
+  {59,    WHITE},   // telephone
 };
 // clang-format on
 
@@ -47,10 +48,10 @@ void aboutbox(int16_t colorflag, int16_t width, int16_t height, double xscale, d
   drawpanel(colorflag, scaledpos(cx, xscale, -24), scaledpos(cx, xscale, 24), scaledpos(bottom, yscale, -42),
             scaledpos(bottom, yscale, -20), colorflag, LIGHTRED, CYAN);
   settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
-  drawlabel(colorflag, cx, scaledpos(bottom, yscale, -31), 0, BLUE, WHITE, CENTER_TEXT, VCENTER_TEXT, "Esc");
-  for (const creditline& c : credits) {
-    const int16_t y = static_cast<int16_t>(static_cast<int16_t>(c.percent * height) / 100);
-    drawlabel(colorflag, cx, y, 0, c.basecolor, BLUE, CENTER_TEXT, VCENTER_TEXT, c.text);
+  drawlabel(colorflag, cx, scaledpos(bottom, yscale, -31), 0, BLUE, WHITE, CENTER_TEXT, VCENTER_TEXT, texts->aboutesc);
+  for (int k = 0; k < 8; ++k) {
+    const int16_t y = static_cast<int16_t>(static_cast<int16_t>(places[k].percent * height) / 100);
+    drawlabel(colorflag, cx, y, 0, places[k].basecolor, BLUE, CENTER_TEXT, VCENTER_TEXT, texts->credits[k]);
   }
 
   // Characters, not key words: an extended key is 0 and then its scan code,

@@ -2,21 +2,16 @@
 // of four picture buttons along the bottom edge. Both are drawn once at
 // start-up; every position comes from the screen size and the scale factors.
 #include "display/display.hpp"
+#include "display/texts.hpp"
 #include "pc/graphics.hpp"
 #include "ui/ui.hpp"
 
 // The laboratory's name over two Triplex lines, the institute's in the 8 x 8
-// font. The longest Triplex line inks some 245 pixels in colour and 236 on
+// font, as the edition words them (display/texts.hpp). The longest Triplex
+// line (the Polish second) inks some 245 pixels in colour and 236 on
 // Hercules, the 8 x 8 line 256: centred on the credit column all three stay
-// inside the banner box and clear of the title in every profile.
-// clang-format off
-static const char* const creditline[3] = {
-  "Pracownia Metod",
-  "Numerycznych TRENDAL",
-  "Instytut Pomiarow i Aproksymacji",
-};
-// clang-format on
-
+// inside the banner box and clear of the title in every profile, in both
+// editions.
 void drawbanner(int16_t colorflag, int16_t width, int16_t height, double xscale, double yscale, const char* title) {
   const int16_t mx = scaled(xscale, 25), my = scaled(yscale, 25);
   const int16_t cx = scaled(xscale, 50), ty = scaled(yscale, 100);
@@ -47,10 +42,10 @@ void drawbanner(int16_t colorflag, int16_t width, int16_t height, double xscale,
 
   settextstyle(TRIPLEX_FONT, HORIZ_DIR, 1);
   if (colorflag == 0) setusercharsize(9, 16, 29, 80);
-  drawlabel(colorflag, xr, step, 7, 1, 15, CENTER_TEXT, VCENTER_TEXT, creditline[0]);
-  drawlabel(colorflag, xr, static_cast<int16_t>(2 * step), 7, 1, 15, CENTER_TEXT, VCENTER_TEXT, creditline[1]);
+  drawlabel(colorflag, xr, step, 7, 1, 15, CENTER_TEXT, VCENTER_TEXT, texts->banner[0]);
+  drawlabel(colorflag, xr, static_cast<int16_t>(2 * step), 7, 1, 15, CENTER_TEXT, VCENTER_TEXT, texts->banner[1]);
   settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
-  drawlabel(colorflag, xr, static_cast<int16_t>(3 * step), 7, 1, 15, CENTER_TEXT, TOP_TEXT, creditline[2]);
+  drawlabel(colorflag, xr, static_cast<int16_t>(3 * step), 7, 1, 15, CENTER_TEXT, TOP_TEXT, texts->banner[2]);
   settextjustify(LEFT_TEXT, TOP_TEXT);
   // The thick line style stays set; whatever draws next sets its own.
 }
@@ -65,10 +60,10 @@ void drawmenubar(int16_t colorflag, int16_t width, int16_t height, double xscale
   // clang-format off
   struct button { int16_t centre; const char* text; };
   const button buttons[4] = {
-    {static_cast<int16_t>(h - 3 * d), "About"},
-    {static_cast<int16_t>(h - d),     "Help"},
-    {static_cast<int16_t>(h + d),     "Edit"},
-    {static_cast<int16_t>(h + 3 * d), "Print"},
+    {static_cast<int16_t>(h - 3 * d), texts->menubar[0]},  // About
+    {static_cast<int16_t>(h - d),     texts->menubar[1]},  // Help
+    {static_cast<int16_t>(h + d),     texts->menubar[2]},  // Edit
+    {static_cast<int16_t>(h + 3 * d), texts->menubar[3]},  // Print
   };
   // clang-format on
   const int16_t top = scaledpos(height, yscale, -32), bottom = scaledpos(height, yscale, -10);

@@ -12,6 +12,7 @@
 
 #include "display/display.hpp"
 #include "display/keys.hpp"
+#include "display/texts.hpp"
 #include "pc/dosfile.hpp"
 #include "pc/farheap.hpp"
 #include "pc/graphics.hpp"
@@ -28,7 +29,6 @@ constexpr int16_t  LF       = 0x0A;
 constexpr int16_t  MAXLINES = 200;     // entries of helplines
 constexpr uint16_t MAXTEXT  = 65535;   // bytes of helptext
 constexpr int16_t  BUTTONHALF = 24;    // screen pixels in both profiles, not scaled
-const char* const  buttonlabel[3] = {"PgUp", "PgDn", "Esc"};
 // clang-format on
 
 // n x of div d, the product formed in 16 bits as the screen arithmetic is.
@@ -117,7 +117,7 @@ void helpwindow(int16_t colorflag, int16_t width, int16_t height, double xscale,
               scaledpos(bottom, yscale, -32), scaledpos(bottom, yscale, -10), colorflag, LIGHTRED, CYAN);
   for (int k = 0; k < 3; ++k)
     drawlabel(colorflag, mid[k], scaledpos(bottom, yscale, -21), 0, BLUE, WHITE, CENTER_TEXT, VCENTER_TEXT,
-              buttonlabel[k]);
+              texts->helpbuttons[k]);
 
   helpbrowse(colorflag, width, height, xscale, yscale, filename);
 

@@ -36,7 +36,7 @@ menurect placemenu(int16_t l, int16_t t, int16_t r, int16_t b, int16_t cx) {
   return menurect{l, t, r, b, cx, std::min(t, scaledpos(b, yscale, items[0].top))};
 }
 
-void drawmenu(const menurect& m, const char* const texts[5]) {
+void drawmenu(const menurect& m, const char* const words[5]) {
   drawpanel(colordisplay, m.l, m.r, m.t, m.b, colordisplay, 2, 15);
   drawpanel(colordisplay, m.l, static_cast<int16_t>(m.r - 1), static_cast<int16_t>(m.t + 1), scaledpos(m.t, yscale, 20),
             colordisplay, 7, 1);
@@ -50,5 +50,5 @@ void drawmenu(const menurect& m, const char* const texts[5]) {
   settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
   for (int16_t n = 0; n < 5; n++)
     drawlabel(colordisplay, m.cx, scaledpos(labels[n].fromtop ? m.t : m.b, yscale, labels[n].y), 0, 1, 15, CENTER_TEXT,
-              VCENTER_TEXT, texts[n]);
+              VCENTER_TEXT, words[n]);
 }

@@ -23,7 +23,7 @@ struct menurect {
   int16_t l, t, r, b, cx, st;
 };
 menurect placemenu(int16_t l, int16_t t, int16_t r, int16_t b, int16_t cx);
-void drawmenu(const menurect& m, const char* const texts[5]);  // title, three items, "Esc"
+void drawmenu(const menurect& m, const char* const words[5]);  // title, three items, "Esc"
 
 void drawbanner(int16_t colorflag, int16_t width, int16_t height, double xscale, double yscale, const char* title);
 void drawmenubar(int16_t colorflag, int16_t width, int16_t height, double xscale, double yscale);

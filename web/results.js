@@ -33,11 +33,16 @@ export async function copyresults(series, json) {
   if (text === null) return say(NOPOINTS);
   if (!json) resultstext.textContent = text;
   resultsbox.open = true;
+  const shown = "the results are shown under \"Results as text\".";
+  if (!window.isSecureContext || !navigator.clipboard)
+    return say("Copying needs the page served over HTTPS (or from this computer's localhost); " + shown);
   try {
     await navigator.clipboard.writeText(text);
-    say((json ? "The results as JSON are" : "The results are") + " copied.");
+    const lines = count(text.split("\n").length - 1, "line", "lines");
+    say(`The results of the series (${count(series.points, "point", "points")}) are copied: ` +
+        (json ? `the JSON line of degrees 1 to 5, their coefficients and Q.` : `degrees 1 to 5, their coefficients and Q, ${lines} of text.`));
   } catch (e) {
-    say("The browser did not let the page copy; the results are shown under \"Results as text\".");
+    say("The browser did not let the page copy; " + shown);
   }
 }
 

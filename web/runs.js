@@ -1,20 +1,23 @@
 // The runs of the program. Each start is a fresh instance of the compiled
 // module (checker.js); the run shown is current, and a newer run retires it.
 // A run is what the program's front end calls (Module.page, host/web.cpp):
-// its key events, its waits and pauses, its screen, beeps, PNG files, series,
-// the progress of the keys= script and its end. Then the starts: at load
-// (with the address's series or the one kept in the browser), from a file
-// opened or dropped, with no points, and again after an end.
-import { checkseries, instance, refusal } from "./checker.js";
-import { fetchseries, readparams } from "./params.js";
+// its key events, its waits and pauses, its screen, beeps, PNG files (said
+// with their names), series, fitting runs (said aloud, announce.js), the
+// progress of the keys= script and its end. The series a run holds is
+// kept as it changes: for the next visit, for a reload of this tab and in
+// the Recent series (keepheld). The starts themselves are in starts.js.
+import { sayfit } from "./announce.js";
+import { instance } from "./checker.js";
+import { remember, rewrite, issample } from "./history.js";
+import { forgetlink } from "./params.js";
 import { encodepng } from "./png.js";
 import { layout } from "./layout.js";
+import { showrecent } from "./recent.js";
 import { showkeynames, showresults } from "./results.js";
-import { count, download, quoted, say, saying, trendal } from "./shared.js";
+import { download, quoted, say, saying, trendal } from "./shared.js";
 import { beep } from "./sound.js";
-import { keepseries, keptseries, nextnumber } from "./storage.js";
+import { keepseries, keeptab, nextnumber } from "./storage.js";
 
-const FILEMOST = 16 * 1024 * 1024;  // bytes of a series file the page reads
 const PRINTSHEET = /^\/print\/job-(\d+)(?:-(\d+))?\.png$/;  // sheet k of job n (web.cpp's names)
 
 const canvas = document.getElementById("screen"), context = canvas.getContext("2d", { alpha: false });
@@ -25,14 +28,23 @@ export let current = null;  // the run of the program that is shown now
 let options = {};           // the URL's parameters that were not refused
 let firststart = true;      // the keys= script is typed at the first start only
 
+export function setoptions(o) { options = o; }
+export function scriptahead() { return firststart && options.keys !== undefined; }
+export function nofirststart() { firststart = false; }
+
 class run {
-  constructor() {
-    this.events = [];       // key events for the program, taken by host/web.cpp
+  constructor(origin, settled, asopened) {
+    this.events = [];          // key events for the program, taken by host/web.cpp
     this.waiter = null;
     this.frequency = 0;
-    this.jobs = new Map();  // the run's print jobs: their numbers over the session
-    this.held = null;       // {text, points}: the series as the program holds it
-    this.gone = false;      // replaced by a newer run: it ends at its next wait
+    this.jobs = new Map();     // the run's print jobs: their numbers over the session
+    this.held = null;          // {text, points}: the series as the program holds it
+    this.gone = false;         // replaced by a newer run: it ends at its next wait
+    this.origin = origin;      // where its next new entry of Recent series comes from ({kind, name})
+    this.settled = settled;    // that entry stays as it is listed (a series it started with, or a script's)
+    this.asopened = asopened;  // that entry is the series it started with, the sample or not
+    this.entry = null;         // the entry its edits go on writing, if any
+    this.told = 0;             // how often the program told the series
   }
   push(event) {
     this.events.push(event);
@@ -88,22 +100,33 @@ class run {
   offer(path, pixels, w, h, palette, perx, pery, metre) {
     if (this.gone) return;
     const sheet = PRINTSHEET.exec(path);
-    let name;
+    let name, words;
     if (sheet) {
       if (!this.jobs.has(sheet[1])) this.jobs.set(sheet[1], nextnumber("job"));
-      name = `trendal-job-${this.jobs.get(sheet[1])}-sheet-${sheet[2] || 1}.png`;
+      const job = this.jobs.get(sheet[1]), k = sheet[2] || 1;
+      name = `trendal-job-${job}-sheet-${k}.png`;
+      words = `Sheet ${k} of print job ${job} is saved as ${name}.`;
     } else {
       name = "trendal-" + String(nextnumber("screenshot")).padStart(4, "0") + ".png";
+      words = `The screenshot is saved as ${name}.`;
     }
     ++trendal.encoding;
-    encodepng(pixels, w, h, Array.from(palette), perx, pery, metre).then((blob) => download(name, blob))
+    encodepng(pixels, w, h, Array.from(palette), perx, pery, metre)
+      .then((blob) => download(name, blob))
+      .then(() => { if (!this.gone) say(words); })
       .finally(() => { --trendal.encoding; });
   }
   series(text, points) {
     if (this.gone) return;
     this.held = { text, points };
-    keepseries(text, points);
+    keepheld(this, text, points);
+    showrecent(currentseries());
     showresults(currentseries());
+  }
+  // A fitting run drew new results.
+  fitted() {
+    const series = currentseries();
+    if (!this.gone && series !== null) sayfit(series, () => current === this);
   }
   progress(done, total) {
     if (this.gone) return;
@@ -137,9 +160,9 @@ export function currentseries() {
 }
 
 // A new run replaces the one shown; the page's state starts afresh.
-function newrun() {
+function newrun(origin, settled, asopened) {
   if (current !== null) current.retire();
-  current = new run();
+  current = new run(origin, settled, asopened);
   ++trendal.starts;
   trendal.state = "running";
   trendal.status = null;
@@ -152,14 +175,41 @@ function newrun() {
   return current;
 }
 
-// Starts the program afresh: with series ({name, bytes}) or with no points.
-export async function start(series, note) {
-  const r = newrun();
+// The series of a run kept as the program tells it: the first series of a
+// run that started with one (or with a script) is listed as it came, and
+// its edits make a typed entry of their own; the series of a run that
+// started empty is one entry edited on. The sample is an entry of its own.
+// No points forget the kept series (the entries stay), except at the first
+// telling of a run, which is what it started with.
+function keepheld(r, text, points) {
+  const first = r.told++ === 0;
+  keeptab(text, points);
+  if (points === 0) {
+    r.entry = null;
+    if (!first) keepseries("", 0);
+    return;
+  }
+  const sample = !r.asopened && issample(text);
+  if (r.entry === null || sample || !rewrite(r.entry, text, points)) {
+    const listed = remember(text, points, sample ? { kind: "sample" } : r.origin);
+    r.entry = listed.created && !sample && !r.settled ? listed.id : null;
+    r.origin = { kind: "typed" };
+    r.settled = r.asopened = false;
+  }
+  keepseries(text, points);
+}
+
+// Starts the program afresh: with series ({name, bytes}) or with no points;
+// origin ({kind, name}) is where the series comes from.
+export async function start(series, note, origin = { kind: "typed" }) {
+  const script = firststart ? options.keys : undefined;
+  if (firststart) forgetlink();
+  firststart = false;
+  const linked = { kind: "link", name: origin.kind === "link" ? origin.name : "" };  // a keys= script's series
+  const r = newrun(script ? linked : origin, Boolean(series) || script !== undefined, Boolean(series));
   say(note || "");
   const args = ["--printer", "/print/job-1.png"];
-  for (const name of ["adapter", "mono"]) if (options[name]) args.push("--" + name, options[name]);
-  const script = firststart ? options.keys : undefined;
-  firststart = false;
+  for (const name of ["adapter", "mono", "lang"]) if (options[name]) args.push("--" + name, options[name]);
   if (series) args.push("--series", "/series/series.txt");
   try {
     await instance({
@@ -187,59 +237,4 @@ export async function start(series, note) {
     say("The program could not be loaded (" + e.message + "). Start again tries once more.");
     again.hidden = false;
   }
-}
-
-// Starts with the series kept in the browser, if there is one.
-export async function startkept(note) {
-  const kept = keptseries();
-  if (kept === null) return start(null, note);
-  const bytes = new TextEncoder().encode(kept.text);
-  const checked = await checkseries(bytes);
-  if (checked.points === undefined) {
-    keepseries("", 0);
-    return start(null, "The series kept in this browser could not be read; the program started with no points.");
-  }
-  return start({ name: "kept", bytes }, note || `The series of your last visit (${count(checked.points, "point", "points")}) is back. Start empty starts without it.`);
-}
-
-// The first start, as the address asks.
-export async function boot() {
-  const said = readparams();
-  options = said.options;
-  if (said.stop.length > 0) {
-    firststart = false;
-    trendal.state = "ended";
-    trendal.status = 2;
-    say(said.stop.join(" ") + " Start again starts the program without it.");
-    again.hidden = false;
-    return;
-  }
-  if (said.series) return start(null, said.series + " The program started with no points.");
-  if (options.series === undefined) return startkept("");
-  let note = "";
-  try {
-    const series = await fetchseries(options.series);
-    const checked = await checkseries(series.bytes);
-    if (checked.points !== undefined) return start(series, "");
-    note = refusal(series.name, checked);
-  } catch (e) {
-    note = e.message;
-  }
-  return start(null, note + " The program started with no points.");
-}
-
-// A file opened or dropped: checked first, so that a refused one leaves
-// the running program as it is.
-export async function openfile(file) {
-  if (file.size > FILEMOST) {
-    say(`The file ${file.name} was not opened: ${count(file.size, "byte", "bytes")} is more than a series file of 20 points needs. The program goes on as it was.`);
-    return;
-  }
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  const checked = await checkseries(bytes);
-  if (checked.points === undefined) {
-    say(refusal(file.name, checked) + " The program goes on as it was.");
-    return;
-  }
-  start({ name: file.name, bytes }, `Started with ${file.name} (${count(checked.points, "point", "points")}).`);
 }

@@ -37,21 +37,24 @@ set(TRENDAL_SITE ${CMAKE_BINARY_DIR}/../site CACHE PATH "where the site is assem
 target_link_options(trendal PRIVATE
   -O2 -fexceptions
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
-  -sMODULARIZE=1 -sEXPORT_NAME=createtrendal -sENVIRONMENT=web
+  -sMODULARIZE=1 -sEXPORT_NAME=createtrendal -sENVIRONMENT=web,worker
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sTOTAL_STACK=1048576
   -sEXPORTED_RUNTIME_METHODS=FS,ccall
-  "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/share/trendal.hlp@/trendal.hlp")
+  "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/share/trendal.hlp@/trendal.hlp"
+  "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/share/trendal-en.hlp@/trendal-en.hlp")
 set_target_properties(trendal PROPERTIES
   SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${TRENDAL_SITE}
-  LINK_DEPENDS ${CMAKE_SOURCE_DIR}/share/trendal.hlp)
+  LINK_DEPENDS "${CMAKE_SOURCE_DIR}/share/trendal.hlp;${CMAKE_SOURCE_DIR}/share/trendal-en.hlp")
 # The site's files, listed here only: the page, written by hand and copied
-# as it stands (main.js and the modules it imports), then what the build
+# as it stands (main.js and the modules it imports, worker.js for the
+# checker's worker, which also loads trendal.js), then what the build
 # makes beside it. The service worker (web/site.cmake) keeps exactly these
 # in the browser, under a version made from their contents, so that a site
 # that changed replaces what a browser keeps of the old one.
 set(TRENDAL_PAGE_FILES index.html style.css manifest.json
-  main.js shared.js storage.js png.js sound.js params.js checker.js results.js runs.js layout.js keys.js)
+  main.js shared.js storage.js history.js recent.js png.js sound.js params.js checker.js worker.js results.js
+  announce.js link.js runs.js starts.js layout.js keys.js)
 set(TRENDAL_SITE_NAMES ${TRENDAL_PAGE_FILES} icon.svg copyright.txt trendal.js trendal.wasm)
 set(TRENDAL_SITE_FILES)
 foreach(f ${TRENDAL_PAGE_FILES})

@@ -14,6 +14,7 @@ struct options {
   std::string screenshot, printer, printcommand;
   int64_t heap = -1;  // far-heap limit in bytes; -1: none
   std::string series, save, edit;
+  std::string lang;  // --lang: "pl" or "en"; empty: the locale's
   std::vector<std::string> fits;
   bool json = false, csv = false;
   // The options given that only a run of the program uses, in the order
@@ -32,6 +33,14 @@ bool readkeys(const options& o, std::vector<uint16_t>& words);
 // The help text's part on key scripts, and text wrapped at 78 columns.
 std::string keyhelp();
 std::string wrapped(const std::string& text, const std::string& indent);
+
+// The edition's language, "pl" or "en" (language.cpp): --lang, else the
+// locale's by the first of LC_ALL, LC_MESSAGES and LANG that is not empty
+// (Polish for pl, C, POSIX and none). chooseedition points the program's
+// texts at that edition's table.
+std::string localelanguage(const char* lcall, const char* lcmessages, const char* lang);
+std::string runlanguage(const options& o);
+void chooseedition(const options& o);
 
 // Parses the command line and runs the program; returns the exit status.
 int hostmain(int argc, char** argv);

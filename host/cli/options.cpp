@@ -60,6 +60,10 @@ std::vector<CLI::Option*> addprogramoptions(CLI::App& app, options& o) {
           ->check(command));
   added.push_back(app.add_option("--mono", o.mono, "colour of lit Hercules pixels")
                       ->check(CLI::IsMember({"white", "green", "amber"})));
+  added.push_back(app.add_option("--lang", o.lang,
+                                 "the program's words and keys, pl (Polish) or en (English); without it the locale's, "
+                                 "Polish for pl, C or none")
+                      ->check(CLI::IsMember({"pl", "en"})));
   added.push_back(app.add_option("--heap", o.heap, "far-heap limit in bytes")->transform(bytecount));
   added.push_back(app.add_option("--series", o.series, "start with the points of this file")->check(named));
   added.push_back(

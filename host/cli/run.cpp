@@ -1,7 +1,12 @@
 // A run of the command line: the refusals of options that do not go
 // together, then either the batch fit of --fit or the program on the PC
 // the options describe, the series kept and the screenshot written however
-// the run ended. hostmain is the one caller of trendalmain.
+// the run ended. The file of --save or --edit is claimed before the run
+// starts (its folder checked, its lock taken) and let go when it is over;
+// from the start of the run to its end SIGHUP, SIGTERM and SIGINT are held,
+// and one that comes ends the run as a closed window does, the series kept,
+// with the status 128 + its number. hostmain is the one caller of
+// trendalmain.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -64,13 +69,20 @@ int fitrun(const options& o) {
   return fitseriesfiles(o.fits, o.json ? fitformat::json : o.csv ? fitformat::csv : fitformat::text);
 }
 
-// What the run starts with: its keys and its series; 2 (said) when one is
+// What the run starts with: its keys, the file it keeps its series in
+// (claimed before it is read) and its series; 2 (said) when one is
 // refused, else 0.
-int loadstart(const options& o, std::vector<uint16_t>& words) {
+int loadstart(const options& o, std::vector<uint16_t>& words, seriesclaim& kept) {
   if (!readkeys(o, words)) return 2;
   const std::string& shot = o.screenshot;
   if (!shot.empty() && (shot.size() < 4 || shot.compare(shot.size() - 4, 4, ".png") != 0)) {
     std::cerr << "trendal: --screenshot wants a file name ending in .png: " << escapedtext(shot) << "\n";
+    return 2;
+  }
+  const std::string& keep = !o.save.empty() ? o.save : o.edit;
+  std::string why;
+  if (!keep.empty() && !claimseriesfile(keep, kept, why)) {
+    std::cerr << "trendal: " << why << "\n";
     return 2;
   }
   if (!o.series.empty() && loadseriesfile(o.series) != 0) return 2;
@@ -90,6 +102,7 @@ bool setuppc(const options& o) {
       {"white", monocolour::white}, {"green", monocolour::green}, {"amber", monocolour::amber}};
   detectedadapter = adapters.at(o.adapter);
   monochrome = monos.at(o.mono);
+  chooseedition(o);  // the words and keys of --lang or the locale
   setheaplimit(o.heap);
   installprinter();
   if (!o.printer.empty() && !setprinterpath(o.printer)) return false;
@@ -112,14 +125,20 @@ int runonpc(frontend* front, const std::vector<uint16_t>& words) {
 }
 
 // What the run leaves: the series kept however the run ended (quit, the
-// script used up, the window closed), and the screenshot. 1 when one could
-// not be written (said), else status.
-int keepresults(const options& o, int status) {
-  const std::string keep = !o.save.empty() ? o.save : o.edit;
+// script used up, the window closed, a signal), and the screenshot. 1 when
+// one could not be written (said), else status.
+int keepresults(const options& o, seriesclaim& kept, int status) {
   std::string why;
-  if (!keep.empty() && npoints > 0 && !saveseriesfile(keep, !o.edit.empty(), why)) {
-    std::cerr << "trendal: cannot write the series to " << escapedtext(keep) << ": " << why << "\n";
-    status = 1;
+  if (!kept.path.empty() && npoints > 0) {
+    if (!saveseriesfile(kept, !o.edit.empty(), why)) {
+      std::cerr << "trendal: cannot write the series to " << escapedtext(kept.path) << ": " << why << "\n";
+      status = 1;
+    } else if (kept.changed) {
+      std::cerr << "trendal: " << escapedtext(kept.path)
+                << " was changed by another program during the run; the series is written all the same, that "
+                   "version kept as "
+                << escapedtext(kept.target + "~") << "\n";
+    }
   }
   if (!o.screenshot.empty() && !writescreenshot(o.screenshot)) {
     std::cerr << "trendal: cannot write the screenshot " << escapedtext(o.screenshot) << ": " << std::strerror(errno)
@@ -129,16 +148,14 @@ int keepresults(const options& o, int status) {
   return status;
 }
 
-}  // namespace
-
-int hostmain(int argc, char** argv) {
-  options o;
-  if (const int ended = parseoptions(argc, argv, o); ended >= 0) return ended;
-  if (!o.fits.empty()) return fitrun(o);
-  if (!refusepairs(o)) return 2;
+// The program's run on the front end the options ask for, from its start
+// to what it leaves; its exit status.
+int runsession(const options& o, seriesclaim& kept) {
   std::vector<uint16_t> words;
-  if (loadstart(o, words) != 0) return 2;
+  if (loadstart(o, words, kept) != 0) return 2;
   if (!setuppc(o)) return 2;
+  // Held before the window starts its threads.
+  holdendsignals();
   headlessfrontend quiet;
   frontend* front = &quiet;
   if (!o.headless) {
@@ -149,9 +166,23 @@ int hostmain(int argc, char** argv) {
       return 1;
     }
   }
-  const int status = keepresults(o, runonpc(front, words));
+  int status = keepresults(o, kept, runonpc(front, words));
+  if (const int signal = endsignal(); signal != 0) status = 128 + signal;
   setfrontend(nullptr);
   if (!o.headless) closewindow();
   releaseheap();
+  return status;
+}
+
+}  // namespace
+
+int hostmain(int argc, char** argv) {
+  options o;
+  if (const int ended = parseoptions(argc, argv, o); ended >= 0) return ended;
+  if (!o.fits.empty()) return fitrun(o);
+  if (!refusepairs(o)) return 2;
+  seriesclaim kept;
+  const int status = runsession(o, kept);
+  releaseseriesfile(kept);
   return status;
 }

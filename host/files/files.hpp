@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <string>
 
+#include "host/system/system.hpp"
+
 // ---------------------------------------------------------------- series files
 
 // Fills npoints, tval and yval (all 20 entries cleared first) from the file
@@ -32,11 +34,40 @@ int loadseriesfile(const std::string& path);
 // value the shortest decimal that the loader reads back to the stored single.
 std::string seriesfiletext();
 
-// Writes the series store as a series file (seriesfiletext). A
-// regular file is replaced whole only once the new one is written (with
-// keepprevious the old one is kept as FILE~); a device or pipe is written as
-// it stands. False, with the reason in why, when it cannot be written.
-bool saveseriesfile(const std::string& path, bool keepprevious, std::string& why);
+// The file a run keeps its series in (--save, --edit): claimed when the run
+// starts, written when it ends. Its lock and its new text share one file
+// beside it, .NAME.trendal (NAME the file's own name), held for the whole
+// run: a run killed at any moment leaves FILE whole, the old series or the
+// new one, and at most that one file beside it and FILE~, which the next
+// run on FILE takes over. A symbolic link is followed: the file it leads to
+// is written, made when it is not there, and the link stays. FILE gets a
+// new inode at each write (another hard link of it keeps the old series).
+struct seriesclaim {
+  std::string path;        // as the command line gave it
+  std::string target;      // the file written: path with its links followed
+  std::string spare;       // the lock and new text beside target ("" once it took target's name)
+  int fd = -1;             // spare, locked for the run; -1: a device or a pipe, written as it stands
+  filestate start;         // target when it was claimed
+  unsigned sparemode = 0;  // the permission bits of a new file
+  bool changed = false;    // (after the save) another program wrote target during the run
+};
+// Checks that the series can be kept in path and takes its lock: false,
+// with the whole reason in why, when its folder is missing, is not a
+// folder or takes no new file, when path is a folder, or when another run
+// holds the lock.
+bool claimseriesfile(const std::string& path, seriesclaim& claim, std::string& why);
+// Writes the series store as a series file (seriesfiletext): into the
+// spare, flushed to the disk; the file there kept as FILE~ when
+// keepprevious asks for it or another program changed it during the run
+// (claim.changed then); then the spare takes FILE's name. False, with the
+// reason in why, when it cannot be written; FILE is then as it was.
+//
+// TRENDAL_SAVE_PAUSE=MS, read once, pauses MS milliseconds before each of
+// those steps, for the test that kills runs in the middle of a write.
+bool saveseriesfile(seriesclaim& claim, bool keepprevious, std::string& why);
+// The end of the run: the spare removed (unless it took FILE's name) and
+// the lock let go.
+void releaseseriesfile(seriesclaim& claim);
 
 // ---------------------------------------------------------------- text input
 

@@ -6,6 +6,7 @@
 #pragma once
 #include <string>
 
+#include "host/system/system.hpp"
 #include "pc/machine.hpp"
 
 // The window; null with a one-line reason in error when video cannot be
@@ -23,8 +24,11 @@ bool pagescript();
 void pagedone(int status);
 
 // No window: keys only from the script typed ahead. When the program waits
-// for a key and the script is used up, the run ends.
+// for a key and the script is used up, the run ends; so it does at a poll
+// (a print job's line, a print command's wait) after an ending signal.
 struct headlessfrontend : frontend {
   bool waitkey() override { return false; }
-  void pollkeys() override {}
+  void pollkeys() override {
+    if (endsignal() != 0) throw runended{0};
+  }
 };

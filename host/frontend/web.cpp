@@ -17,12 +17,14 @@
 // the program finds the queue empty: what the program sees is the same, and
 // between two handfuls the page gets a turn now and then, so that a long
 // script neither freezes the tab nor hides its progress. The page also learns
-// the series whenever the program waits (to keep it and to save it), and
-// names the downloads itself.
+// the series whenever the program waits (to keep it and to save it) and that
+// a fitting run has drawn new results (to say them aloud), and names the
+// downloads itself.
 //
 // A second kind of instance runs no program: the page calls pageloadseries
-// and pagefit in it to check a series file and to get the results of a
-// series as --fit and --fit --json write them.
+// and pagefit in it (in a worker of its own, web/worker.js) to check a series
+// file, to get the series it holds as the program writes it, and to get the
+// results of a series as --fit and --fit --json write them.
 #include <emscripten.h>
 #include <spawn.h>
 
@@ -71,6 +73,7 @@ EM_JS(void, pageoffer, (const char* path, const uint8_t* pixels, int w, int h, i
                     HEAPU32.slice(palette >> 2, (palette >> 2) + ncolours), perx, pery, metre);
 });
 EM_JS(void, pageseries,   (const char* text, int n), { Module.page.series(UTF8ToString(text), n); });
+EM_JS(void, pagefitted,   (), { Module.page.fitted(); });
 EM_JS(void, pageprogress, (double done, double total), { Module.page.progress(done, total); });
 EM_JS(void, pagebadkey,   (const char* token, const char* nearest), {
   Module.page.badkey(UTF8ToString(token), UTF8ToString(nearest));
@@ -105,6 +108,7 @@ struct webfrontend : frontend {
   // The series the page was last told of (npoints -1: none yet).
   int16_t toldn = -1;
   float toldt[20] = {}, toldy[20] = {};
+  uint32_t toldsolved = 0;  // nsolved when the page was last told of a fitting run
 
   void show() {
     if (screen.width <= 0 || screen.height <= 0) return;
@@ -129,6 +133,13 @@ struct webfrontend : frontend {
     toldn = npoints;
     for (int16_t k = 0; k < 20; ++k) toldt[k] = tval[k], toldy[k] = yval[k];
     pageseries(seriestext().c_str(), npoints);
+  }
+
+  // A fitting run since the last wait: the page says its results.
+  void tellfit() {
+    if (nsolved == toldsolved) return;
+    toldsolved = nsolved;
+    pagefitted();
   }
 
   // The same keys as the window's (the page itself takes Alt-Enter for full screen).
@@ -195,6 +206,7 @@ struct webfrontend : frontend {
     show();
     if (scripttotal > 0) pageprogress(static_cast<double>(scripttotal - scriptleft), static_cast<double>(scripttotal));
     tellseries();
+    tellfit();
     pageyield();
     lastyield = pagenow();
     if (pagegone() != 0) return false;
@@ -215,6 +227,7 @@ struct webfrontend : frontend {
     }
     show();
     tellseries();
+    tellfit();
     for (takeevents(); !keyswaiting(); takeevents()) {
       pagewait();
       if (pagegone() != 0) return false;
@@ -305,6 +318,13 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int pageloadseries(const char* path) { return loadseriesfile(path); }
 // The number of points in the series store (of the file just checked).
 EMSCRIPTEN_KEEPALIVE int pagepoints() { return npoints; }
+// The series store as a series file, as the program writes it for the page:
+// what a run is started with, however long the file that was checked.
+EMSCRIPTEN_KEEPALIVE const char* pageseriestext() {
+  static std::string text;
+  text = seriestext();
+  return text.c_str();
+}
 // The results of a series file on standard output, as `trendal --fit -` (json 0) or
 // `trendal --fit - --json` (json 1) write them for it: 0, or 2 when it is refused.
 EMSCRIPTEN_KEEPALIVE int pagefit(const char* path, int json) {

@@ -12,6 +12,10 @@
 // program uses no CPU; the screen is shown each time the program waits for
 // a key or polls the keyboard. Alt-Enter (full screen) and Ctrl-F5
 // (screenshot) belong to the window and never reach the program.
+//
+// SDL's own signal handlers are left out: SIGHUP, SIGTERM and SIGINT are
+// held by the run, and a thread that waits for them wakes the window's wait
+// with a quit event, so that a signal ends the run as a closed window does.
 #include <SDL.h>
 
 #include <cerrno>
@@ -19,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -44,7 +49,7 @@ const char* const SDLLIBRARY = "libSDL2-2.0.so.0";
   X(GetNumAudioDrivers) X(GetNumVideoDrivers) \
   X(GetQueuedAudioSize) X(GetRendererOutputSize) X(GetTicks64) X(GetVideoDriver) X(GetWindowFlags) \
   X(Init) X(InitSubSystem) X(LockTexture) X(OpenAudioDevice) X(PauseAudioDevice) X(PollEvent) \
-  X(QueueAudio) X(Quit) X(RenderClear) X(RenderCopy) X(RenderPresent) X(SetHint) \
+  X(PushEvent) X(QueueAudio) X(Quit) X(RenderClear) X(RenderCopy) X(RenderPresent) X(SetHint) \
   X(SetRenderDrawColor) X(SetTextureScaleMode) X(SetWindowFullscreen) X(SetWindowMinimumSize) \
   X(StopTextInput) X(UnlockTexture) X(WaitEvent) X(WaitEventTimeout) X(WasInit)
 // clang-format on
@@ -308,6 +313,17 @@ struct windowfrontend : frontend {
 };
 
 windowfrontend* current = nullptr;
+// The signal thread's wake and closewindow take turns, so that no event is
+// pushed into an SDL that is quitting.
+std::mutex waking;
+
+void wakewindow() {
+  std::lock_guard<std::mutex> turn(waking);
+  if (current == nullptr) return;
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  sdl.PushEvent(&quit);
+}
 
 // Whether the folder holds an entry whose name starts with prefix and ends
 // with suffix.
@@ -375,6 +391,7 @@ frontend* openwindow(std::string& error) {
     return nullptr;
   }
   sdl.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // A driver the user names in SDL_VIDEODRIVER is taken as it is.
   if (std::getenv("SDL_VIDEODRIVER") == nullptr) sdl.SetHint(SDL_HINT_VIDEODRIVER, visibledrivers().c_str());
   if (sdl.Init(SDL_INIT_VIDEO) != 0) {
@@ -400,12 +417,20 @@ frontend* openwindow(std::string& error) {
   // Keys are read as physical keys; no text input, no input method.
   sdl.StopTextInput();
   f->render();
-  current = f;
+  {
+    std::lock_guard<std::mutex> turn(waking);
+    current = f;
+  }
+  if (!wakeonendsignal(wakewindow))
+    std::fprintf(stderr, "trendal: no thread waits for signals: a signal ends the run only once the window closes\n");
   return f;
 }
 
 void closewindow() {
-  delete current;
-  current = nullptr;
+  {
+    std::lock_guard<std::mutex> turn(waking);
+    delete current;
+    current = nullptr;
+  }
   sdl.Quit();
 }

@@ -1,5 +1,5 @@
-// Files of today's machine: first free names, whole writes (the same on
-// Linux and Windows).
+// Files of today's machine: first free names, whole writes, and whether a
+// file changed (the same on Linux and Windows).
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,4 +30,9 @@ bool writeall(int fd, const void* data, size_t size) {
     done += static_cast<size_t>(n);
   }
   return true;
+}
+
+bool unchanged(const filestate& before, const filestate& now) {
+  return before.kind == now.kind && before.size == now.size && before.written == now.written &&
+         before.device == now.device && before.inode == now.inode;
 }

@@ -1,11 +1,15 @@
 // Today's operating system as the rest of the host uses it: shared libraries
 // opened when the work first needs them, files that take the first free
-// name of a series, whole writes, the folder of a path. Nothing here knows
-// of the PC or the program. The calls that differ between Linux and Windows
-// have each an implementation in posix.cpp and in windows.cpp; the build
-// takes one of the two.
+// name of a series, whole writes, the folder of a path, the calls that
+// replace a file without a gap (states, links, locks, flushes), and the
+// signals that end a run. Nothing here knows of the PC or the program.
+// Each call has a plain contract, so that another system can give it an
+// implementation of its own: the calls that differ between Linux and
+// Windows have each an implementation in posix.cpp and in windows.cpp; the
+// build takes one of the two.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -65,3 +69,72 @@ inline bool writeall(int fd, const std::string& text) { return writeall(fd, text
 std::string folderof(const std::string& path);
 // Whether a new file can be made in the folder (it is one, and may be written).
 bool takesnewfiles(const std::string& folder);
+
+// ---------------------------------------------------------------- files replaced whole
+
+// What a path names now, its links followed: nothing (error says why:
+// ENOENT, ENOTDIR, EACCES, ...), a regular file, a folder or something else
+// (a device, a pipe), with what tells that a file changed: its size, when
+// it was last written and which file it is.
+enum class filekind { none, regular, folder, other };
+struct filestate {
+  filekind kind = filekind::none;
+  int error = 0;
+  int64_t size = 0, written = 0;  // bytes; nanoseconds since 1970
+  uint64_t device = 0, inode = 0;
+  unsigned mode = 0;  // permission bits
+};
+filestate statefile(const std::string& path);
+// Whether two states are of one file, not written between them.
+bool unchanged(const filestate& before, const filestate& now);
+
+// The file a path leads to, its symbolic links followed, a dangling one too
+// (to the file it would make), so that a link stays a link when the file it
+// leads to is written. False with errno ELOOP for a round of links.
+bool followlinks(const std::string& path, std::string& target);
+
+// Opens the file path for reading and writing, making it (as a new file is
+// made: the umask applies) when it is not there, and locks it without
+// waiting. The lock lasts until fd is closed or the process ends, however
+// it ends, and holds the file that bears the name when the call returns
+// (on a file system that has no locks the file is opened without one).
+// Returns fd, made telling whether this call made the file; -1 with errno
+// EWOULDBLOCK when another process holds the lock, else the reason.
+int lockfile(const std::string& path, bool& made);
+void closefile(int fd);
+// Removes the name path; false with errno.
+bool removefile(const std::string& path);
+
+// Makes text the whole content of the open file fd, with the permission
+// bits mode, and flushes it to the disk; false with errno.
+bool rewritefile(int fd, const std::string& text, unsigned mode);
+// Writes text to what path names, as it stands (a device, a pipe): nothing
+// is made or renamed; false with errno.
+bool writeover(const std::string& path, const std::string& text);
+// to becomes a second name of the file from (a hard link), or a copy of it
+// where the file system has no links; a file named to is replaced. False
+// with errno.
+bool linkorcopy(const std::string& from, const std::string& to);
+// The file from takes the name to in one step, the file of that name
+// replaced, and the change is flushed to the disk with its folder; false
+// with errno (nothing changed).
+bool replacefile(const std::string& from, const std::string& to);
+
+// ---------------------------------------------------------------- signals
+
+// The signals that end a run from outside: hangup (its terminal closed),
+// terminate, interrupt (Ctrl-C). Once held they no longer end the process
+// where it stands: the first is kept for the run to take when it next
+// looks, so that it keeps its work first, and a second changes nothing.
+// Hold them before any thread starts (a thread inherits it); a program
+// started with a signal mask of its own (the print command) gets them as
+// usual.
+void holdendsignals();
+// The first ending signal that came since they were held, 0 while none has;
+// never waits.
+int endsignal();
+// For a front end that blocks in a wait of its own: a thread waits for the
+// first ending signal and then calls wake, on that thread, once; wake ends
+// the wait (by an event of the front end's own queue). False when the
+// thread cannot start.
+bool wakeonendsignal(void (*wake)());

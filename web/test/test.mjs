@@ -9,10 +9,16 @@
 // reload, a refused file, the page's own controls by keyboard, messages in
 // the page's words, download names, a long key script, the service worker
 // (a visit with the server stopped), the Content-Security-Policy and what
-// assistive technology finds.
+// assistive technology finds. phone.mjs has the page on a phone (full
+// screen with the pad, the first steps, the layout's shift, a large file),
+// access.mjs the page for everyone (said aloud, a link to the series, the
+// light scheme and axe-core, text from outside, one download, the offline
+// words), recent.mjs what the page keeps.
 //
-//   node test.mjs SITE_DIR NATIVE_TRENDAL SOURCE_DIR [--figures]
+//   node test.mjs SITE_DIR NATIVE_TRENDAL SOURCE_DIR [--figures] [--shots DIR]
 //
+// --shots DIR writes screenshots of the page (phone upright and on its side,
+// full screen, the light scheme) into DIR, to look at.
 // The page's weight and its requests (none outside its origin, the service
 // worker's included) are checked; with --figures it also measures, and
 // prints without judging, the time to its first key wait and the main
@@ -24,9 +30,20 @@ import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
 import puppeteer from "puppeteer-core";
+import { accesstests } from "./access.mjs";
+import { phonetests } from "./phone.mjs";
+import { recenttests } from "./recent.mjs";
 
-const figuresasked = process.argv.includes("--figures");
-const [site, native, source] = process.argv.slice(2).filter((a) => a !== "--figures").map((p) => path.resolve(p));
+const argv = process.argv.slice(2);
+const figuresasked = argv.includes("--figures");
+const shotsat = argv.indexOf("--shots");
+const shots = shotsat >= 0 ? path.resolve(argv.splice(shotsat, 2)[1]) : null;
+if (shots) fs.mkdirSync(shots, { recursive: true });
+// The native program speaks Polish whatever the machine's locale (it reads
+// LC_ALL, LC_MESSAGES and LANG), as the pages the tests open do (their
+// browser's language is Polish, below) unless lang= or a test says otherwise.
+for (const name of ["LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"]) delete process.env[name];
+const [site, native, source] = argv.filter((a) => a !== "--figures").map((p) => path.resolve(p));
 const fixtures = path.join(source, "tests", "data");
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "trendal-web-"));
 
@@ -87,6 +104,7 @@ function nativeshot(adapter, keys, more = []) {
 const TYPES = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".txt": "text/plain",
                 ".css": "text/css", ".json": "application/json", ".svg": "image/svg+xml" };
 const served = [];  // paths the server was asked for
+const sent = [];    // what it answered with a body: {url, bytes}
 // Long key scripts make long addresses: the server takes request lines of some megabytes.
 const server = http.createServer({ maxHeaderSize: 4 << 20 }, (req, res) => {
   served.push(req.url);
@@ -105,6 +123,7 @@ const server = http.createServer({ maxHeaderSize: 4 << 20 }, (req, res) => {
     return;
   }
   res.writeHead(200, { "Content-Type": TYPES[path.extname(full)] || "application/octet-stream" });
+  sent.push({ url: url.pathname, bytes: fs.statSync(full).size });
   fs.createReadStream(full).pipe(res);
 });
 await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
@@ -120,8 +139,11 @@ async function startserver() {
   await new Promise((resolve) => server.listen(port, "127.0.0.1", resolve));
 }
 
+// trendal.test is this machine too, reached as a site without HTTPS (no secure context).
+const INSECURE = "trendal.test";
 const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-              "--disable-component-update", "--disable-sync", "--mute-audio", "--disable-dev-shm-usage"];
+              "--disable-component-update", "--disable-sync", "--mute-audio", "--disable-dev-shm-usage",
+              `--host-resolver-rules=MAP ${INSECURE} 127.0.0.1`];
 if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
 const DESKTOP = { width: 1280, height: 800 };
 const browser = await puppeteer.launch({
@@ -158,6 +180,15 @@ await page.evaluateOnNewDocument(() => {
       .observe(m, { childList: true, characterData: true, subtree: true });
   });
 });
+// The browser's language, which chooses the program's when the address has
+// no lang=: Polish, as the native program's locale.
+async function speak(tab, language) {
+  await tab.evaluateOnNewDocument((l) => {
+    Object.defineProperty(navigator, "language", { get: () => l });
+    Object.defineProperty(navigator, "languages", { get: () => [l] });
+  }, language);
+}
+await speak(page, "pl-PL");
 const downloadnames = [];  // every file the page offered, over the whole run
 
 let failures = 0, checks = 0;
@@ -169,9 +200,17 @@ function check(ok, what) {
   }
 }
 
-// Opens the page with a query; the series a test before kept in the browser is forgotten first.
+// Forgets the series a test before kept: the browser's, the tab's and the Recent series.
+async function forgetseries(p = page) {
+  if (!p.url().startsWith(origin)) return;
+  await p.evaluate(() => {
+    for (const key of ["trendal.series", "trendal.history"]) localStorage.removeItem(key);
+    sessionStorage.removeItem("trendal.tab");
+  });
+}
+// Opens the page with a query; the series a test before kept is forgotten first.
 async function open(query, { keep = false } = {}) {
-  if (!keep && page.url().startsWith(origin)) await page.evaluate(() => localStorage.removeItem("trendal.series"));
+  if (!keep) await forgetseries();
   await collectdownloads();
   await page.goto(origin + "/?" + query);
   await settle();
@@ -182,17 +221,17 @@ async function collectdownloads() {
   const names = await page.evaluate(() => (window.trendal ? trendal.downloads.map((d) => d.name) : []));
   downloadnames.push(...names);
 }
-async function message() {
-  return page.evaluate(() => document.getElementById("message").textContent);
+async function message(p = page) {
+  return p.evaluate(() => document.getElementById("message").textContent);
 }
 // Until the program waits for a key (or has ended) and the page has encoded its files.
-async function settle() {
-  await page.waitForFunction(() => window.trendal && (trendal.state === "waiting" || trendal.state === "ended") &&
-                                   trendal.encoding === 0, { timeout: 60000, polling: 20 });
+async function settle(p = page) {
+  await p.waitForFunction(() => window.trendal && (trendal.state === "waiting" || trendal.state === "ended") &&
+                                   trendal.encoding === 0 && trendal.telling === 0, { timeout: 60000, polling: 20 });
 }
 
-async function canvaspixels() {
-  return page.evaluate(() => {
+async function canvaspixels(p = page) {
+  return p.evaluate(() => {
     const c = document.getElementById("screen");
     const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
     return { w: c.width, h: c.height, rgba: Array.from(d) };
@@ -263,26 +302,27 @@ function keyof(token) {
   return { mods, code };
 }
 
-async function presskeys(keys) {
+async function presskeys(keys, p = page) {
   for (const token of keys.split(/\s+/).filter((t) => t !== "")) {
     const { mods, code } = keyof(token);
-    const waits = await page.evaluate(() => trendal.waits);
+    const waits = await p.evaluate(() => trendal.waits);
     if (/^Numpad/.test(code)) {
       // The keypad with NumLock on, as the KP tokens mean: the browser is
       // told the key the keypad gives, which is how the page reads NumLock.
       const key = code === "NumpadDecimal" ? "." : code.slice(6);
       const event = { code, key, location: 3, windowsVirtualKeyCode: code === "NumpadDecimal" ? 110 : 96 + Number(key) };
-      await cdp.send("Input.dispatchKeyEvent", { type: "keyDown", text: key, ...event });
-      await cdp.send("Input.dispatchKeyEvent", { type: "keyUp", ...event });
+      const session = p === page ? cdp : await p.createCDPSession();
+      await session.send("Input.dispatchKeyEvent", { type: "keyDown", text: key, ...event });
+      await session.send("Input.dispatchKeyEvent", { type: "keyUp", ...event });
     } else {
-      for (const m of mods) await page.keyboard.down(m);
-      await page.keyboard.press(code);
-      for (const m of mods.reverse()) await page.keyboard.up(m);
+      for (const m of mods) await p.keyboard.down(m);
+      await p.keyboard.press(code);
+      for (const m of mods.reverse()) await p.keyboard.up(m);
     }
-    await page.waitForFunction((n) => (trendal.waits > n && trendal.state === "waiting") || trendal.state === "ended",
-                               { timeout: 30000, polling: 10 }, waits);
+    await p.waitForFunction((n) => (trendal.waits > n && trendal.state === "waiting") || trendal.state === "ended",
+                            { timeout: 30000, polling: 10 }, waits);
   }
-  await settle();
+  await settle(p);
 }
 
 // clang-format off
@@ -561,28 +601,37 @@ for (const adapter of ADAPTERS) {
 }
 
 // The picture is the largest whole multiple of the adapter's 4:3 picture
-// (640 x 480, the Hercules screen's 720 x 540) that fits beside the page's
-// controls, or the largest 4:3 size where not even one does; at twice the
-// size every pixel of the screen is a 2 x 2 square of the page.
+// (640 x 480, the Hercules screen's 720 x 540) that fits, or the largest 4:3
+// size where not even one does. The page's controls stand beside it on a
+// wide page (700 pixels or more, not upright) where the picture keeps at
+// least its own size there beside the column of 22rem (352 pixels), else
+// under it: at 800 x 600 the picture is 640 x 480 with the column under it.
+// At twice the size every pixel of the screen is a 2 x 2 square of the page.
 {
   const picture = () => page.evaluate(() => {
     const c = document.getElementById("screen").getBoundingClientRect(), s = document.getElementById("stage");
-    const wide = matchMedia("(min-width: 700px) and (min-aspect-ratio: 1/1)").matches;
+    const side = document.getElementById("side").getBoundingClientRect();
     return { x: c.x, y: c.y, w: c.width, h: c.height, aw: document.getElementById("screen").width === 720 ? 720 : 640,
-             room: [s.clientWidth, wide ? s.clientHeight : innerHeight] };
+             beside: side.left >= c.right - 0.5 && side.top < c.bottom, side: side.width, wide: innerWidth >= 700 && innerWidth >= innerHeight,
+             inner: [innerWidth, innerHeight], stage: [s.clientWidth, s.clientHeight] };
   });
   // clang-format off
-  const SIZES = [[1280, 800], [1700, 1000], [2000, 1300], [1024, 1300], [600, 500]];
+  const SIZES = [[1280, 800], [1700, 1000], [2000, 1300], [1024, 1300], [600, 500], [800, 600], [1000, 700], [844, 390]];
   // clang-format on
   for (const [width, height] of SIZES) {
     await page.setViewport({ width, height });
     for (const adapter of ADAPTERS) {
       await open(`adapter=${adapter}`);
       const p = await picture(), ah = (p.aw * 3) / 4;
-      const k = Math.floor(Math.min(p.room[0] / p.aw, p.room[1] / ah));
-      const w = k >= 1 ? k * p.aw : Math.min(p.room[0], (p.room[1] * 4) / 3);
-      check(Math.abs(p.w - w) < 0.01 && Math.abs(p.h - (w * 3) / 4) < 0.01,
-            `${width}x${height} ${adapter}: picture ${p.w}x${p.h} in ${p.room}, wanted ${k} x ${p.aw}`);
+      const beside = p.wide && p.inner[0] - 352 >= p.aw && p.inner[1] >= ah;
+      check(p.beside === beside && (!beside || p.side === 352),
+            `${width}x${height} ${adapter}: the column ${p.beside ? "beside" : "under"} the picture (${p.side} wide), wanted ${beside ? "beside" : "under"}`);
+      const room = beside ? p.stage : [p.stage[0], p.inner[1]];
+      const k = Math.floor(Math.min(room[0] / p.aw, room[1] / ah));
+      const w = k >= 1 ? k * p.aw : Math.min(room[0], (room[1] * 4) / 3);
+      check(Math.abs(p.w - w) < 0.01 && Math.abs(p.h - (w * 3) / 4) < 0.01 && (!beside || k >= 1),
+            `${width}x${height} ${adapter}: picture ${p.w}x${p.h} in ${room}, wanted ${k} x ${p.aw}`);
+      if (width === 800 && height === 600) check(p.w === p.aw, `800x600 ${adapter}: the picture at 1x (${p.w})`);
       if (adapter === "vga" && k === 2) {
         const shot = decodepng(await page.screenshot({ clip: { x: p.x, y: p.y, width: p.w, height: p.h } }));
         const c = await canvaspixels();
@@ -757,6 +806,15 @@ for (const adapter of ADAPTERS) {
   comparecanvas(await canvaspixels(), nativeshot("vga", "e s d Esc o Esc"), "vga, the program answers after the refusals");
 }
 
+// What the page keeps and brings back: the Recent series (recent.mjs).
+const helpers = { browser, page, origin, scratch, fixtures, check, open, forgetseries, collectdownloads, settle, message,
+                  canvaspixels, comparecanvas, nativeshot, presskeys, speak };
+await recenttests(helpers);
+
+// The page on a phone (phone.mjs), and for everyone (access.mjs).
+const pagefigures = await phonetests({ ...helpers, shots });
+Object.assign(pagefigures, await accesstests({ ...helpers, shots, native, site, sent, insecure: INSECURE }));
+
 // Save series gives a series file that the native program reads back to
 // the same numbers; Copy results gives the --fit text and Copy JSON the
 // --fit --json document of the current series, as the downloads do and as
@@ -833,7 +891,7 @@ for (const adapter of ADAPTERS) {
   fs.writeFileSync(file, script + "\n");
   const nativefile = path.join(scratch, "long.png");
   execFileSync(native, ["--headless", "--keys-file", file, "--screenshot", nativefile], { cwd: scratch });
-  await page.evaluate(() => localStorage.removeItem("trendal.series"));
+  await forgetseries();
   await collectdownloads();
   await page.evaluateOnNewDocument(() => {
     window.longtasks = [];
@@ -867,6 +925,66 @@ for (const adapter of ADAPTERS) {
   const said = await message();
   check(await page.evaluate(() => trendal.state === "ended" && trendal.status === 2) && said.includes("1,000,001 characters") &&
         said.includes("1,000,000"), "a script over the size is refused: " + said.slice(0, 200));
+}
+
+// The English edition, by lang=en: the native --lang en screens for the same
+// keys (F fits, Y answers yes, and O and T still do), the key pad with F and
+// Y where the Polish one has O and T, the guide quoting the program's
+// English words and no Polish ones. lang=de stops the program as a refused
+// option does.
+{
+  const english = ["--lang", "en"];
+  await open("lang=en");
+  comparecanvas(await canvaspixels(), nativeshot("vga", "", english), "lang=en, the start screen");
+  check(await page.evaluate(() => document.getElementById("screen").width) === 640, "lang=en, the VGA screen");
+  const polishstart = nativeshot("vga", "").px, englishstart = nativeshot("vga", "", english).px;
+  check(englishstart.some((v, i) => v !== polishstart[i]), "the English and Polish start screens differ");
+  await presskeys("e s d Esc f");
+  comparecanvas(await canvaspixels(), nativeshot("vga", "e s d Esc f", english), "lang=en, fitted with F");
+  comparecanvas(await canvaspixels(), nativeshot("vga", "e s d Esc o", english), "lang=en, F fits as O does");
+  await presskeys("Esc Esc");
+  comparecanvas(await canvaspixels(), nativeshot("vga", "e s d Esc f Esc Esc", english), "lang=en, the quit question");
+  const letters = await page.evaluate(() => Array.from(document.querySelectorAll("#pad button.letter"),
+                                                       (b) => b.dataset.key + b.textContent + b.getAttribute("aria-label")).join(" "));
+  check(letters === "eEe sSs lLl pPp dDd fFf cCc aAa hHh yYy nNn", "lang=en, the key pad's letters: " + letters);
+  const guide = await page.evaluate(() => ({
+    text: document.getElementById("guide").textContent.replace(/\s+/g, " "),
+    polish: document.querySelectorAll('#guide [lang="pl"]').length,
+  }));
+  for (const words of ["Series of points", "Demo data", "Fit and draw", "Length of series", "Clear the chart",
+                       "(Y Yes; N No)", "then F fit"])
+    check(guide.text.includes(words), `lang=en, the guide says "${words}"`);
+  for (const words of ["Seria pomiarowa", "Dane przykladowe", "Obliczenia", "Tak", "Nie"])
+    check(!guide.text.includes(words), `lang=en, the guide no longer says "${words}"`);
+  check(guide.polish === 0, "lang=en, nothing in the guide marked Polish: " + guide.polish);
+  const waits = await page.evaluate(() => trendal.waits);
+  await page.evaluate(() => document.querySelector('#pad button[data-key="y"]').click());  // the pad's Y, tapped
+  await page.waitForFunction((n) => trendal.waits > n || trendal.state === "ended", { timeout: 30000 }, waits);
+  await settle();
+  check(await page.evaluate(() => trendal.state === "ended" && trendal.status === 0), "lang=en, Y on the key pad ends");
+  await open("lang=de");
+  check(await page.evaluate(() => trendal.state === "ended" && trendal.status === 2), "lang=de stops the program");
+  check((await message()).startsWith('The lang= parameter is "de"; it can be pl or en.'), "lang=de: " + await message());
+}
+
+// Without lang= the browser's language chooses, by the program's rule for
+// the locale: Polish for pl, English for any other.
+{
+  await page.evaluate(() => localStorage.removeItem("trendal.series"));
+  for (const [language, english] of [["en-US", true], ["de-DE", true], ["pl", false], ["pl-PL", false]]) {
+    const tab = await browser.newPage();
+    await speak(tab, language);
+    await tab.goto(origin + "/");
+    await tab.waitForFunction(() => window.trendal && trendal.state === "waiting", { timeout: 60000, polling: 20 });
+    const shown = await tab.evaluate(() => {
+      const c = document.getElementById("screen");
+      return { w: c.width, h: c.height, rgba: Array.from(c.getContext("2d").getImageData(0, 0, c.width, c.height).data) };
+    });
+    comparecanvas(shown, nativeshot("vga", "", english ? ["--lang", "en"] : []), `a browser speaking ${language}`);
+    const pad = await tab.evaluate(() => document.querySelector('#pad button[data-english="y"]').dataset.key);
+    check(pad === (english ? "y" : "t"), `a browser speaking ${language}: the key pad's ${pad}`);
+    await tab.close();
+  }
 }
 
 // What assistive technology finds: the screen by its name, the messages in
@@ -958,7 +1076,7 @@ for (const adapter of ADAPTERS) {
 }
 
 // ---- Figures.
-const figures = {};
+const figures = { ...pagefigures };
 {
   let weight = 0;
   for (const f of fs.readdirSync(site)) weight += fs.statSync(path.join(site, f)).size;
