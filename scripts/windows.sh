@@ -14,10 +14,12 @@
 # 3. Under wine (its own prefix, build-win/wine): the suite's tests that can
 #    run on Windows, the tests left out named with the reason; the comparison
 #    with this machine's x87 build (scripts/compare-builds.sh); --edit of an
-#    existing file twice; a Polish file name; the window under Xvfb with a
-#    few real keys, its screenshot kept in build-win/window.png.
-# 4. The zip: trendal.exe, SDL2.dll, the help file, LICENSE with the fonts'
-#    terms, README.txt.
+#    existing file twice; Ctrl-C (wine's CTRL_C_EVENT for a SIGINT) ending a
+#    run with its series kept; a Polish file name; the window under Xvfb
+#    with a few real keys, its screenshot kept in build-win/window.png.
+# 4. The zip: trendal.exe, SDL2.dll, the help files of both editions,
+#    LICENSE with the fonts' terms, README.txt; the English edition run from
+#    the unpacked folder draws the Linux build's screens.
 # A table of the times ends the output.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -160,6 +162,36 @@ done
 [ "$(head -1 "$work/edited.txt")" = "7 2" ] || fail "--edit kept $(head -1 "$work/edited.txt"), not 7 2"
 [ "$(head -1 "$work/edited.txt~")" = "9 2" ] || fail "--edit kept $(head -1 "$work/edited.txt~") as edited.txt~, not 9 2"
 echo "windows: --edit twice: edited.txt starts 7 2 (the second run), edited.txt~ 9 2 (the first)"
+# Ctrl-C: wine makes a SIGINT the console's CTRL_C_EVENT. A headless run that
+# waits in its print command (the test binary's holder, which makes
+# release.held once it has the job and ends when release is there) keeps its
+# series and exits 130; a second Ctrl-C while the series is written
+# (TRENDAL_SAVE_PAUSE holds each step 300 ms) does not cut the write.
+holder="$(winepath -w "$build/trendal_tests.exe" 2>/dev/null) --harness-hold release"
+sample="$(build/trendal --headless --series tests/data/sample.txt --save /dev/stdout)"
+for pause in 0 300; do
+  rm -f "$work/kept.txt" "$work/release" "$work/release.held"
+  (cd "$work" && TRENDAL_SAVE_PAUSE=$pause exec wine "$build/trendal.exe" --headless --keys "e s d Esc o Esc p 2" \
+    --print-command "$holder" --save kept.txt 2>"$work/ctrlc.err") &
+  run=$!
+  for _ in $(seq 300); do [ -f "$work/release.held" ] && break; sleep 0.1; done
+  [ -f "$work/release.held" ] || { kill "$run"; fail "Ctrl-C: the print command did not start"; }
+  kill -INT "$run"
+  if [ "$pause" != 0 ]; then
+    for _ in $(seq 300); do [ -s "$work/.kept.txt.trendal" ] && break; sleep 0.02; done
+    [ -s "$work/.kept.txt.trendal" ] || { kill "$run"; fail "Ctrl-C: the write was not seen under way"; }
+    kill -INT "$run"
+  fi
+  status=0
+  wait "$run" || status=$?
+  touch "$work/release"
+  [ "$status" = 130 ] || fail "Ctrl-C (pause $pause): status $status, not 130: $(cat "$work/ctrlc.err")"
+  [ "$(cat "$work/kept.txt")" = "$sample" ] || fail "Ctrl-C (pause $pause): the series was not kept"
+  [ ! -s "$work/ctrlc.err" ] || fail "Ctrl-C (pause $pause) said: $(cat "$work/ctrlc.err")"
+  [ ! -e "$work/.kept.txt.trendal" ] || fail "Ctrl-C (pause $pause): the lock file is left"
+done
+echo "windows: Ctrl-C ends a run waiting in its print command with status 130, its series kept; a second one" \
+  "during the write does not cut it"
 # A Polish file name: read by --fit and --series, written by --save and --screenshot.
 cp tests/data/sample.txt "$work/pomiary-łódź.txt"
 (cd "$work" && wine "$build/trendal.exe" --fit pomiary-łódź.txt) >"$work/polish.fit" || fail "--fit of a Polish name"
@@ -187,7 +219,7 @@ grep -qx "trendal: printer: Windows has no default printer; name one with --prin
   fail "the default printer: $(cat "$work/spooler.err")"
 echo "windows: printing: --print-command (CreateProcess) and --printer 'drukarka\\strona.prn' got the Linux bytes" \
   "($(stat -c %s "$work/linux.prn") bytes); no default printer said in one line"
-step "--edit twice, Polish names, printing" "$t"
+step "--edit twice, Ctrl-C, Polish names, printing" "$t"
 
 # The window under a private X server: a fitting run typed with real keys,
 # the program's screen taken with Ctrl-F5 as a user would, and compared with
@@ -223,6 +255,20 @@ for _ in $(seq 50); do kill -0 "$window" 2>/dev/null || break; sleep 0.2; done
 kill "$window" 2>/dev/null && fail "the window did not end with Esc t"
 wait "$window" || fail "the window's run: $(cat "$win/window.err")"
 said="$(cat "$win/window.err")"
+# Ctrl-C ends a window run as a closed window does: the handler's thread
+# wakes the window's wait, the series is kept, the status is 130.
+rm -f "$win/kept.txt"
+samplefile="$PWD/tests/data/sample.txt"
+(cd "$win" && exec wine "$build/trendal.exe" --series "$samplefile" --save kept.txt \
+  >"$win/ctrlc.out" 2>"$win/ctrlc.err") &
+window=$!
+timeout 60 xdotool search --sync --onlyvisible --name '^TRENDAL$' >/dev/null ||
+  { kill "$xvfb"; fail "no window for Ctrl-C: $(cat "$win/ctrlc.err")"; }
+kill -INT "$window"
+status=0
+wait "$window" || status=$?
+[ "$status" = 130 ] || { kill "$xvfb"; fail "Ctrl-C in the window: status $status, not 130: $(cat "$win/ctrlc.err")"; }
+[ "$(cat "$win/kept.txt")" = "$sample" ] || { kill "$xvfb"; fail "Ctrl-C in the window: the series was not kept"; }
 # wine's own desktop process, which outlives the program, ends before its X server.
 wineserver -k 2>/dev/null || true
 kill "$xvfb"
@@ -232,7 +278,8 @@ build/trendal --headless --keys "e s l 3 Tab 1 Tab 2 Tab 3 Tab 4 Tab 5 Tab 5 Tab
 cmp -s "$win/trendal-0001.png" "$win/linux.png" || fail "the window's screen differs from the Linux build's"
 [ -z "$said" ] || fail "the window said on standard error: $said"
 echo "windows: the window under Xvfb took ${#keys[@]} real keys and Ctrl-F5: its screen is the Linux build's, byte for byte;" \
-  "nothing on standard error; the X screen in build-win/window.png"
+  "nothing on standard error; the X screen in build-win/window.png; Ctrl-C ended a window run with status 130, its" \
+  "series kept"
 step "the window under Xvfb" "$t"
 
 # ---------------------------------------------------------------- 4. the zip
@@ -240,7 +287,7 @@ t=$(date +%s)
 zipdir="$top/trendal-$version-windows-x86_64"
 rm -rf "$zipdir" "$zipdir.zip"
 mkdir -p "$zipdir"
-cp "$build/SDL2.dll" share/trendal.hlp "$zipdir/"
+cp "$build/SDL2.dll" share/trendal.hlp share/trendal-en.hlp "$zipdir/"
 ${triplet}-strip -o "$zipdir/trendal.exe" "$build/trendal.exe"
 {
   cat LICENSE
@@ -255,6 +302,23 @@ sed "s/@VERSION@/$version/" share/windows/README.txt >"$zipdir/README.txt"
 (cd "$top" && cmake -E tar cf "$(basename "$zipdir").zip" --format=zip "$(basename "$zipdir")")
 echo "windows: $zipdir.zip:"
 (cd "$top" && unzip -l "$(basename "$zipdir").zip" 2>/dev/null || cmake -E tar tvf "$(basename "$zipdir").zip")
+# The English edition from the unpacked zip, run in another folder: its help
+# screens (trendal-en.hlp beside trendal.exe) and a fitting run are the Linux
+# build's; without --lang, LANG=en_US.UTF-8 chooses it too.
+unpacked="$top/unpacked"
+rm -rf "$unpacked"
+mkdir -p "$unpacked/run"
+(cd "$unpacked" && cmake -E tar xf "$zipdir.zip")
+for keys in "h" "h PgDn" "e s d Esc o Esc"; do
+  (cd "$unpacked/run" && wine "$unpacked/$(basename "$zipdir")/trendal.exe" --lang en --headless --keys "$keys" \
+    --screenshot en.png) || fail "the zip's English edition, keys '$keys'"
+  (cd "$unpacked/run" && LANG=en_US.UTF-8 wine "$unpacked/$(basename "$zipdir")/trendal.exe" --headless \
+    --keys "$keys" --screenshot locale.png) || fail "the zip's program under LANG=en_US.UTF-8, keys '$keys'"
+  build/trendal --lang en --headless --keys "$keys" --screenshot "$unpacked/linux.png"
+  cmp -s "$unpacked/run/en.png" "$unpacked/linux.png" || fail "keys '$keys': the zip's English edition draws another screen"
+  cmp -s "$unpacked/run/locale.png" "$unpacked/linux.png" || fail "keys '$keys': LANG=en_US.UTF-8 is not the English edition"
+done
+echo "windows: the unpacked zip's English edition (--lang en, LANG=en_US.UTF-8) draws the Linux build's help and fit screens"
 step "the zip" "$t"
 
 printf 'windows: %s\n' "${times[@]}"

@@ -1,6 +1,9 @@
 // The command line as a user meets it: what it refuses (each with its
 // message and status), the series given with --series, the series that
 // --save and --edit keep however the run ends, and the libraries a run maps.
+// On Windows (under wine) the refusals that need Linux's own files (/dev,
+// /sys, links, modes) and the libraries the dynamic loader tells of are
+// left out, saying so.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -39,11 +42,17 @@ TEST(CommandLine, RefusalsSayWhyWithTheirStatus) {
   const std::string dir = scratchdir();
   const std::string sample = TRENDAL_SOURCE_DIR "/tests/data/sample.txt";
   fs::create_directory(dir + "/folder.png");
-  fs::create_symlink("/dev/full", dir + "/full.png");
   writepath(dir + "/plain.txt", "1 2\n");
+#ifdef _WIN32
+  // Windows opens no folder as a file, and says so in its own words.
+  const std::string folderwhy = "Permission denied", nothing = "<NUL";
+#else
+  const std::string folderwhy = "Is a directory", nothing = "</dev/null";
+  fs::create_symlink("/dev/full", dir + "/full.png");
   fs::create_symlink("gone/kept.txt", dir + "/away.txt");
   fs::create_directory(dir + "/shut");
   fs::permissions(dir + "/shut", fs::perms::owner_read | fs::perms::owner_exec);
+#endif
   const std::string unused =
       " is not used with --fit, which fits the files without starting the program; "
       "leave one of the two out";
@@ -65,36 +74,46 @@ TEST(CommandLine, RefusalsSayWhyWithTheirStatus) {
       {"--headless --series " + sample + " --edit " + dir + "/b.txt", 2,
        "trendal: --series is not used with --edit, which starts with the points of its own file; leave one of the "
        "two out"},
-      {"--fit - - </dev/null", 2, "trendal: --fit names - (standard input) more than once; it is read once"},
+      {"--fit - - " + nothing, 2, "trendal: --fit names - (standard input) more than once; it is read once"},
       {"--fit " + sample + " --json --csv", 2, "trendal: --json excludes --csv"},
-      {"--headless --keys-file /dev/zero", 2, "trendal: cannot read the key file /dev/zero" + toolong},
-      {"--headless --keys-file - </dev/zero", 2, "trendal: cannot read the key file (standard input)" + toolong},
       {"--headless --screenshot " + dir + "/folder.png", 1,
-       "trendal: cannot write the screenshot " + dir + "/folder.png: Is a directory"},
-      {"--headless --screenshot " + dir + "/full.png", 1,
-       "trendal: cannot write the screenshot " + dir + "/full.png: No space left on device"},
-      {"--headless --series " + sample + " --save /dev/full", 1,
-       "trendal: cannot write the series to /dev/full: No space left on device"},
+       "trendal: cannot write the screenshot " + dir + "/folder.png: " + folderwhy},
       {"--headless --series " + sample + " --save " + dir + "/none/kept.txt", 2,
        "trendal: cannot keep the series in " + dir + "/none/kept.txt: the folder " + dir + "/none does not exist"},
       {"--headless --edit " + dir + "/plain.txt/kept.txt", 2,
        "trendal: cannot keep the series in " + dir + "/plain.txt/kept.txt: " + dir + "/plain.txt is not a folder"},
-      {"--headless --edit " + dir + "/away.txt", 2,
-       "trendal: cannot keep the series in " + dir + "/away.txt: the folder " + dir + "/gone does not exist"},
       {"--headless --edit " + dir + "/folder.png", 2,
        "trendal: cannot keep the series in " + dir + "/folder.png: it is a folder"},
       {"--headless --save " + dir + "/folder.png", 2,
        "trendal: cannot keep the series in " + dir + "/folder.png: it is a folder"},
+  };
+  // Linux's own files: endless and full devices, a dangling link, sysfs, a
+  // folder's mode.
+  const std::vector<row> linuxrows = {
+      {"--headless --keys-file /dev/zero", 2, "trendal: cannot read the key file /dev/zero" + toolong},
+      {"--headless --keys-file - </dev/zero", 2, "trendal: cannot read the key file (standard input)" + toolong},
+      {"--headless --screenshot " + dir + "/full.png", 1,
+       "trendal: cannot write the screenshot " + dir + "/full.png: No space left on device"},
+      {"--headless --series " + sample + " --save /dev/full", 1,
+       "trendal: cannot write the series to /dev/full: No space left on device"},
+      {"--headless --edit " + dir + "/away.txt", 2,
+       "trendal: cannot keep the series in " + dir + "/away.txt: the folder " + dir + "/gone does not exist"},
       // sysfs takes no new file, not even from root
       {"--headless --save /sys/kept.txt", 2,
        "trendal: cannot keep the series in /sys/kept.txt: the folder /sys takes no new file (Permission denied)"},
   };
+#ifdef _WIN32
+  for (const row& r : linuxrows) skiprow(r.arguments, "Linux's own files (/dev, /sys, a symbolic link)");
+  skiprow("a folder without write permission", "a Windows folder's rights are no mode");
+#else
+  rows.insert(rows.end(), linuxrows.begin(), linuxrows.end());
   if (geteuid() != 0)
     rows.push_back({"--headless --edit " + dir + "/shut/kept.txt", 2,
                     "trendal: cannot keep the series in " + dir + "/shut/kept.txt: the folder " + dir +
                         "/shut takes no new file (Permission denied)"});
   else
     skiprow("a folder without write permission", "root writes in any folder");
+#endif
   // An empty name (an unset shell variable) for any option that takes a file.
   for (const char* option : {"--fit", "--series", "--keys-file", "--screenshot", "--printer", "--save", "--edit"})
     rows.push_back({std::string(option == std::string("--fit") ? "" : "--headless ") + option + " ''", 2,
@@ -116,7 +135,9 @@ TEST(CommandLine, RefusalsSayWhyWithTheirStatus) {
   EXPECT_FALSE(fs::exists(dir + "/x.png") || fs::exists(dir + "/x.txt")) << "a refused run writes nothing";
   for (const auto& entry : fs::directory_iterator(dir))
     EXPECT_EQ(entry.path().filename().string().find(".trendal"), std::string::npos) << entry.path() << " left";
+#ifndef _WIN32
   fs::permissions(dir + "/shut", fs::perms::owner_all);
+#endif
 }
 
 // The series kept when the run ends, however it ends: the key script used
@@ -198,6 +219,9 @@ TEST(CommandLine, KeptValuesReadBackExactly) {
 // sound or the PDF pages; a PDF page loads cairo, and still no SDL. The
 // window's own run is in window_test.cpp.
 TEST(CommandLine, RunsMapOnlyWhatTheirWorkNeeds) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the libraries a run maps are told by Linux's dynamic loader (LD_DEBUG)";
+#endif
   const std::string dir = scratchdir();
   const std::regex windowing("lib(SDL2|pulse|asound|X11|xcb|Xext|wayland|xkbcommon|decor|drm|gbm|EGL|GL)[-.]");
   const std::regex pdf("libcairo\\.so");

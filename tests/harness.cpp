@@ -32,6 +32,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -181,7 +182,23 @@ static int scratchfile(const std::string& stem, std::string& path) {
 // ---------------------------------------------------------------- programs
 
 outcome runtrendal(const std::string& arguments, const std::string& environment) {
+#ifdef _WIN32
+  // cmd.exe takes no NAME=value in front of a command: the names are set in
+  // this process for the command's time, and then put back.
+  std::vector<std::pair<std::string, std::string>> before;
+  std::istringstream entries(environment);
+  for (std::string entry; entries >> entry;) {
+    const std::string name = entry.substr(0, entry.find('='));
+    const char* value = std::getenv(name.c_str());
+    before.emplace_back(name, value != nullptr ? value : "");
+    _putenv_s(name.c_str(), entry.substr(name.size() + 1).c_str());
+  }
+  const outcome o = runshell(programcommand(TRENDAL_BINARY) + " " + arguments);
+  for (const auto& [name, value] : before) _putenv_s(name.c_str(), value.c_str());
+  return o;
+#else
   return runshell(environment + " " + programcommand(TRENDAL_BINARY) + " " + arguments);
+#endif
 }
 
 outcome runshell(const std::string& command) {
@@ -539,6 +556,97 @@ std::vector<pid_t> childrenof(pid_t parent) {
   return kids;
 }
 
+#ifdef _WIN32
+namespace {
+
+// The children of spawn, by process id: their handles, for their status.
+std::map<pid_t, HANDLE> spawned;
+
+// This process's environment with the entries env in place of their names'.
+std::wstring environmentwith(const std::vector<std::string>& env) {
+  std::map<std::wstring, std::wstring> all;  // by name, as Windows sorts it
+  wchar_t* block = GetEnvironmentStringsW();
+  for (const wchar_t* e = block; *e != L'\0'; e += std::wcslen(e) + 1) {
+    const std::wstring entry(e);
+    all[entry.substr(0, entry.find(L'=', 1))] = entry;
+  }
+  FreeEnvironmentStringsW(block);
+  for (const std::string& e : env) {
+    const std::wstring entry = widened(e);
+    all[entry.substr(0, entry.find(L'='))] = entry;
+  }
+  std::wstring joined;
+  for (const auto& [name, entry] : all) joined += entry + L'\0';
+  return joined + L'\0';
+}
+
+}  // namespace
+
+pid_t spawn(const std::vector<std::string>& args, const std::string& dir, const std::vector<std::string>& env,
+            const std::string& tag) {
+  // TAG.out and TAG.err in dir, as the child's own folder (TAG may be a whole path).
+  auto logfile = [&](const char* suffix) {
+    const std::wstring path = (fs::path(widened(dir)) / widened(tag + suffix)).wstring();
+    return _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, 0644);
+  };
+  const int outfd = logfile(".out"), errfd = logfile(".err");
+  std::wstring line;
+  for (const std::string& w : args) line += (line.empty() ? L"" : L" ") + quotedword(widened(w));
+  std::wstring environment = environmentwith(env);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = inheritable(outfd);
+  si.hStdError = inheritable(errfd);
+  si.hStdInput = inheritable(0);
+  PROCESS_INFORMATION pi{};
+  const bool started = outfd >= 0 && errfd >= 0 &&
+                       CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                                      environment.data(), widened(dir).c_str(), &si, &pi);
+  for (HANDLE h : {si.hStdOutput, si.hStdError, si.hStdInput})
+    if (h != nullptr) CloseHandle(h);
+  for (const int fd : {outfd, errfd})
+    if (fd >= 0) close(fd);
+  if (!started) return -1;
+  CloseHandle(pi.hThread);
+  const pid_t pid = static_cast<pid_t>(pi.dwProcessId);
+  spawned[pid] = pi.hProcess;
+  return pid;
+}
+
+// The child's status once it has ended within the milliseconds; -1 (and
+// still waited for) when it has not.
+static int waitspawned(pid_t pid, DWORD ms) {
+  const auto child = spawned.find(pid);
+  if (child == spawned.end()) return -1;
+  if (WaitForSingleObject(child->second, ms) != WAIT_OBJECT_0) return -1;
+  DWORD code = 0;
+  GetExitCodeProcess(child->second, &code);
+  CloseHandle(child->second);
+  spawned.erase(child);
+  return static_cast<int>(code);
+}
+
+int finish(pid_t pid, int seconds) {
+  const int status = waitspawned(pid, static_cast<DWORD>(seconds) * 1000);
+  if (status >= 0 || spawned.count(pid) == 0) return status;
+  killprocess(pid);
+  waitspawned(pid, INFINITE);
+  return -1;
+}
+
+int waitchild(pid_t pid) { return waitspawned(pid, INFINITE); }
+
+void killprocess(pid_t pid) {
+  const auto child = spawned.find(pid);
+  HANDLE h = child != spawned.end() ? child->second : OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid));
+  if (h == nullptr) return;
+  TerminateProcess(h, KILLED);
+  if (child == spawned.end()) CloseHandle(h);
+}
+
+std::string holdingcommand(const std::string& release) { return selfpath() + " --harness-hold " + release; }
+#else
 pid_t spawn(const std::vector<std::string>& args, const std::string& dir, const std::vector<std::string>& env,
             const std::string& tag) {
   pid_t pid = fork();
@@ -569,6 +677,17 @@ int finish(pid_t pid, int seconds) {
   waitpid(pid, nullptr, 0);
   return -1;
 }
+
+int waitchild(pid_t pid) {
+  int ws = 0;
+  if (waitpid(pid, &ws, 0) != pid) return -1;
+  return WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+}
+
+void killprocess(pid_t pid) { kill(pid, SIGKILL); }
+
+std::string holdingcommand(const std::string&) { return "sleep 30"; }
+#endif
 
 long differences(const runresult& a, const runresult& b) {
   if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size()) return -1;
@@ -750,10 +869,32 @@ static int copymain(const char* path) {
 // test names --lang or sets a locale for that program alone (runtrendal).
 static const char* const localevariables[] = {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"};
 
+#ifdef _WIN32
+// The print command of holdingcommand: standard input read and dropped
+// (so that the program's blocking pipe never fills) until the file release
+// is there, or a minute has gone; release.held says it has started.
+static int holdmain(const char* release) {
+  writepath(std::string(release) + ".held", "");
+  std::thread([] {
+    char chunk[65536];
+    while (std::fread(chunk, 1, sizeof chunk, stdin) > 0) {
+    }
+  }).detach();
+  for (int i = 0; i < 3000 && !fileexists(release); ++i) Sleep(20);
+  std::fflush(stdout);
+  _exit(0);
+}
+// (MinGW's C library has no unsetenv; an empty value removes the name.)
+static void unsetenv(const char* name) { _putenv_s(name, ""); }
+#endif
+
 int main(int argc, char** argv) {
   for (const char* name : localevariables) unsetenv(name);
   if (argc >= 4 && std::strcmp(argv[1], "--harness-child") == 0) return childmain(argv[2], argc - 3, argv + 3);
   if (argc == 3 && std::strcmp(argv[1], "--harness-copy") == 0) return copymain(argv[2]);
+#ifdef _WIN32
+  if (argc == 3 && std::strcmp(argv[1], "--harness-hold") == 0) return holdmain(argv[2]);
+#endif
   testing::InitGoogleTest(&argc, argv);
   testing::AddGlobalTestEnvironment(new scratchcleanup);
   return RUN_ALL_TESTS();

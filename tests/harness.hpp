@@ -123,6 +123,18 @@ std::vector<pid_t> childrenof(pid_t parent);
 pid_t spawn(const std::vector<std::string>& args, const std::string& dir, const std::vector<std::string>& env,
             const std::string& tag);
 int finish(pid_t pid, int seconds);
+// The exit status of a child of spawn, waited for without polling.
+int waitchild(pid_t pid);
+// Ends a process at once, as SIGKILL does; a child of spawn ended so has
+// the status KILLED (on Windows TerminateProcess gives it that status).
+void killprocess(pid_t pid);
+inline constexpr int KILLED = 128 + 9;
+// A print command that takes a job and does not end until it is let go:
+// "sleep 30", which reads nothing and is killed. Windows has no sleep:
+// there it is this test binary, which makes the file release.held, reads
+// what it is sent and ends once the file release is there (or after a
+// minute).
+std::string holdingcommand(const std::string& release);
 
 // The real program (the build's trendal) run through the shell with the
 // given arguments and redirections, and what it left; paths in them hold no

@@ -3,10 +3,14 @@
 // file, after another program wrote the file, through links. The refusals
 // at the start are in commandline_test.cpp, the window's signals in
 // window_test.cpp.
+//
+// On Windows (under wine) a kill is TerminateProcess; no signal reaches a
+// program from outside there (the console's Ctrl-C, which wine makes of a
+// SIGINT, is checked by scripts/windows.sh), and wine makes no symbolic
+// links: those rows are left out, saying so.
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,8 +33,33 @@ const std::string sample = TRENDAL_SOURCE_DIR "/tests/data/sample.txt";
 // The sample series as --save writes it.
 const std::string samplekept = "0 2\n1 1\n2 1\n3 2\n4 4\n5 4\n6 3\n7 5\n8 8\n9 9\n10 8\n";
 // A run that loads the sample, fits it and prints an A5 page to a command
-// that never reads: it waits there until a signal ends it.
-const std::vector<std::string> waiting = {"--headless", "--keys", "e s d Esc o Esc p 2", "--print-command", "sleep 30"};
+// that holds it (holdingcommand, let go by the file dir/release): it waits
+// there until a signal ends it.
+std::vector<std::string> waiting(const std::string& dir) {
+  return {"--headless", "--keys", "e s d Esc o Esc p 2", "--print-command", holdingcommand(dir + "/release")};
+}
+
+#ifdef _WIN32
+const char* const NOSIGNALS =
+    "no signal reaches a Windows program from outside (scripts/windows.sh sends wine's Ctrl-C)";
+const char* const NOLINKS = "wine makes no symbolic links (CreateSymbolicLinkW does nothing there)";
+// No signal ends the waiting run: its print command lets it go, and the run
+// goes on to its end.
+const int ENDED = 0;
+int endwaiting(pid_t run, pid_t, const std::string& dir) {
+  writepath(dir + "/release", "");
+  return finish(run, 30);
+}
+#else
+// SIGTERM ends the waiting run, its print command killed after it.
+const int ENDED = 128 + SIGTERM;
+int endwaiting(pid_t run, pid_t command, const std::string&) {
+  kill(run, SIGTERM);
+  const int status = finish(run, 30);
+  kill(command, SIGKILL);
+  return status;
+}
+#endif
 
 // The program with these arguments, started in dir.
 pid_t start(const std::vector<std::string>& arguments, const std::string& dir, const std::string& tag,
@@ -58,13 +87,6 @@ std::set<std::string> entries(const std::string& dir) {
 
 std::string orabsent(const std::string& path) { return fs::exists(path) ? slurp(path) : "(none)"; }
 
-// The exit status of a child as finish gives it, waited for without polling.
-int waitfor(pid_t pid) {
-  int ws = 0;
-  if (waitpid(pid, &ws, 0) != pid) return -1;
-  return WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-}
-
 }  // namespace
 
 // --edit runs killed (SIGKILL) at random moments, most of them in the middle
@@ -88,7 +110,7 @@ TEST(KeptSeries, KilledEditsLeaveTheFileWhole) {
   std::vector<long> lengths;
   for (int t : {9, 8, 9}) {
     const auto began = std::chrono::steady_clock::now();
-    ASSERT_EQ(waitfor(start(edit(t), dir, logs + "/run", pause)), 0) << slurp(logs + "/run.err");
+    ASSERT_EQ(waitchild(start(edit(t), dir, logs + "/run", pause)), 0) << slurp(logs + "/run.err");
     lengths.push_back(static_cast<long>(
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began).count()));
   }
@@ -109,8 +131,8 @@ TEST(KeptSeries, KilledEditsLeaveTheFileWhole) {
     const int t = run % 9 + 1;
     const pid_t pid = start(edit(t), dir, logs + "/run", pause);
     std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
-    kill(pid, SIGKILL);
-    const int status = waitfor(pid);
+    killprocess(pid);
+    const int status = waitchild(pid);
     ASSERT_TRUE(fs::exists(file)) << "the file is missing";
     const std::string now = slurp(file), backup = orabsent(previous);
     ASSERT_TRUE(now == old || now == edited(old, t)) << "the file is neither series whole:\n" << now;
@@ -118,7 +140,7 @@ TEST(KeptSeries, KilledEditsLeaveTheFileWhole) {
     const std::set<std::string> left = entries(dir);
     for (const std::string& name : left)
       ASSERT_TRUE(name == "series.txt" || name == "series.txt~" || name == ".series.txt.trendal") << name << " left";
-    if (status == 128 + SIGKILL) {
+    if (status == KILLED) {
       ++killed;
       const bool spareleft = left.count(".series.txt.trendal") != 0;
       if (now != old)
@@ -137,7 +159,7 @@ TEST(KeptSeries, KilledEditsLeaveTheFileWhole) {
       ++ended;
     }
   }
-  ASSERT_EQ(waitfor(start(edit(5), dir, logs + "/run", pause)), 0) << slurp(logs + "/run.err");
+  ASSERT_EQ(waitchild(start(edit(5), dir, logs + "/run", pause)), 0) << slurp(logs + "/run.err");
   EXPECT_EQ(entries(dir), (std::set<std::string>{"series.txt", "series.txt~"}));
   std::cout << RUNS << " runs of " << length.count() / 1000.0 << " ms, " << killed << " killed: " << notbegun
             << " before the new text was written, " << written << " with it written beside the file, " << keptbefore
@@ -155,6 +177,9 @@ TEST(KeptSeries, KilledEditsLeaveTheFileWhole) {
 // written (TRENDAL_SAVE_PAUSE holds it between its steps) does not cut the
 // write.
 TEST(KeptSeries, SignalsEndAHeadlessRunAfterTheWrite) {
+#ifdef _WIN32
+  GTEST_SKIP() << NOSIGNALS;
+#else
   const std::string dir = scratchfolder("signals");
   struct row {
     const char* name;
@@ -170,7 +195,7 @@ TEST(KeptSeries, SignalsEndAHeadlessRunAfterTheWrite) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     fs::remove(dir + "/kept.txt");
-    std::vector<std::string> arguments = waiting;
+    std::vector<std::string> arguments = waiting(dir);
     arguments.insert(arguments.end(), {"--save", "kept.txt"});
     const std::vector<std::string> env =
         r.during.empty() ? std::vector<std::string>{} : std::vector<std::string>{"TRENDAL_SAVE_PAUSE=300"};
@@ -190,6 +215,7 @@ TEST(KeptSeries, SignalsEndAHeadlessRunAfterTheWrite) {
     EXPECT_EQ(slurp(dir + "/run.err"), "");
     EXPECT_FALSE(fs::exists(dir + "/.kept.txt.trendal")) << "the lock file is left";
   }
+#endif
 }
 
 // One editor a file: while a run edits FILE, a second run on it is refused
@@ -200,8 +226,10 @@ TEST(KeptSeries, OneRunEditsAFileAtATime) {
   const std::string dir = scratchfolder("locked");
   const std::string file = dir + "/series.txt", link = dir + "/link.txt";
   writepath(file, "1 1\n2 2\n");
+#ifndef _WIN32
   fs::create_symlink("series.txt", link);
-  std::vector<std::string> arguments = waiting;
+#endif
+  std::vector<std::string> arguments = waiting(dir);
   arguments.insert(arguments.end(), {"--edit", "series.txt"});
   const pid_t first = start(arguments, dir, "first");
   const pid_t command = printcommand(first);
@@ -219,15 +247,21 @@ TEST(KeptSeries, OneRunEditsAFileAtATime) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.arguments);
+#ifdef _WIN32
+    if (r.names == link) {
+      skiprow(r.arguments, NOLINKS);
+      continue;
+    }
+#endif
     const outcome second = runtrendal("--headless --keys 'e s d' " + r.arguments);
     EXPECT_EQ(second.status, 2);
     EXPECT_EQ(second.err, "trendal: another run edits " + r.names + " (it holds the lock file " + r.lock +
                               "); let that run end first\n");
     EXPECT_EQ(slurp(file), "1 1\n2 2\n");
   }
-  kill(first, SIGKILL);
-  EXPECT_EQ(finish(first, 30), 128 + SIGKILL);
-  kill(command, SIGKILL);
+  killprocess(first);
+  EXPECT_EQ(finish(first, 30), KILLED);
+  killprocess(command);
   const outcome next = runtrendal("--headless --keys 'e s p 7 Esc' --edit " + file);
   EXPECT_EQ(next.status, 0) << next.err;
   EXPECT_EQ(slurp(file), "7 1\n2 2\n");
@@ -258,7 +292,8 @@ TEST(KeptSeries, AChangeByAnotherProgramIsKeptAsFileTilde) {
     fs::remove(file);
     fs::remove(file + "~");
     writepath(file, "1 1\n2 2\n");
-    std::vector<std::string> arguments = waiting;
+    fs::remove(dir + "/release");
+    std::vector<std::string> arguments = waiting(dir);
     arguments.insert(arguments.end(), {r.option, "series.txt"});
     const pid_t pid = start(arguments, dir, "run");
     const pid_t command = printcommand(pid);
@@ -269,9 +304,7 @@ TEST(KeptSeries, AChangeByAnotherProgramIsKeptAsFileTilde) {
     } else {
       writepath(file, r.other);
     }
-    kill(pid, SIGTERM);
-    EXPECT_EQ(finish(pid, 30), 128 + SIGTERM);
-    kill(command, SIGKILL);
+    EXPECT_EQ(endwaiting(pid, command, dir), ENDED);
     EXPECT_EQ(slurp(file), samplekept);
     EXPECT_EQ(slurp(file + "~"), r.other);
     EXPECT_EQ(slurp(dir + "/run.err"),
@@ -302,6 +335,10 @@ TEST(KeptSeries, LinksLeadToTheFileWritten) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
+#ifdef _WIN32
+    skiprow(r.name, NOLINKS);
+    continue;
+#endif
     fs::remove_all(dir);
     fs::create_directories(dir + "/sub");
     for (const auto& [name, to] : r.links) fs::create_symlink(to, dir + "/" + name);

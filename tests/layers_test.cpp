@@ -35,7 +35,7 @@ const std::map<std::string, std::set<std::string>> allowed = {
   { "app",           { "app", "ui", "series", "approx", "print", "display", "pc" } },
   { "host/system",   { "host/system" } },
   { "host/keys",     { "host/keys", "pc" } },
-  { "host/picture",  { "host/picture", "pc" } },
+  { "host/picture",  { "host/picture", "host/system", "pc" } },
   { "host/files",    { "host/files", "host/system", "approx", "pc" } },
   { "host/batch",    { "host/batch", "host/files", "approx", "pc" } },
   { "host/printer",  { "host/printer", "host/picture", "host/system", "pc" } },

@@ -31,9 +31,8 @@ void pausestep() {
 
 // .NAME.trendal beside the file.
 std::string sparename(const std::string& target) {
-  const size_t slash = target.rfind('/');
-  const size_t name = slash == std::string::npos ? 0 : slash + 1;
-  return target.substr(0, name) + "." + target.substr(name) + ".trendal";
+  const std::string name = nameof(target);
+  return target.substr(0, target.size() - name.size()) + "." + name + ".trendal";
 }
 
 }  // namespace

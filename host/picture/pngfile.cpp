@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "host/picture/picture.hpp"
+#include "host/system/system.hpp"
 
 namespace {
 

@@ -29,6 +29,8 @@ std::string folderof(const std::string& path) {
   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string nameof(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
 bool takesnewfiles(const std::string& folder) { return access(folder.c_str(), W_OK | X_OK) == 0; }
 
 filestate statefile(const std::string& path) {

@@ -8,6 +8,22 @@
 // Windows have each an implementation in posix.cpp and in windows.cpp; the
 // build takes one of the two.
 #pragma once
+#ifdef _WIN32
+// The open flags of POSIX that Windows' C library lacks, as the host's
+// files use them where Windows means the same: no print command inherits
+// a file (O_NOINHERIT); O_NOCTTY and O_NONBLOCK (for Linux's terminals and
+// printer devices) mean nothing there.
+#include <fcntl.h>
+#ifndef O_CLOEXEC
+#define O_CLOEXEC O_NOINHERIT
+#endif
+#ifndef O_NOCTTY
+#define O_NOCTTY 0
+#endif
+#ifndef O_NONBLOCK
+#define O_NONBLOCK 0
+#endif
+#endif
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -65,8 +81,11 @@ bool writeall(int fd, const void* data, size_t size);
 inline bool writeall(int fd, const std::string& text) { return writeall(fd, text.data(), text.size()); }
 
 // The folder of a path: "." for a bare name, "/" for a name at the root
-// (on Windows a backslash and a drive's colon end a folder too).
+// (on Windows a backslash and a drive's colon end a folder too); and the
+// name in it: what follows the folder's last separator ("" after one at
+// the end).
 std::string folderof(const std::string& path);
+std::string nameof(const std::string& path);
 // Whether a new file can be made in the folder (it is one, and may be written).
 bool takesnewfiles(const std::string& folder);
 
@@ -128,7 +147,8 @@ bool replacefile(const std::string& from, const std::string& to);
 // looks, so that it keeps its work first, and a second changes nothing.
 // Hold them before any thread starts (a thread inherits it); a program
 // started with a signal mask of its own (the print command) gets them as
-// usual.
+// usual. On Windows the console's events stand for them (Ctrl-C,
+// Ctrl-Break, the console closed: windows.cpp says which number each is).
 void holdendsignals();
 // The first ending signal that came since they were held, 0 while none has;
 // never waits.
@@ -136,5 +156,6 @@ int endsignal();
 // For a front end that blocks in a wait of its own: a thread waits for the
 // first ending signal and then calls wake, on that thread, once; wake ends
 // the wait (by an event of the front end's own queue). False when the
-// thread cannot start.
+// thread cannot start. (On Windows the thread is the one Windows starts
+// for the event, or the caller's for an event that came before.)
 bool wakeonendsignal(void (*wake)());
