@@ -41,10 +41,11 @@ double horner(const float* c, int16_t n, double t);
 // Result texts, made apart from drawing so --fit prints the very same texts.
 std::string termtext(float a, int16_t j);  // 9 characters
 std::string coefficientline(const float* c, int16_t n, int16_t line);
-int16_t coefficientlines(int16_t n);         // n div 2 + 1
-double rmserror(const float* c, int16_t n);  // Q
-std::string qtext(double q);                 // "%-9lf", at most 9 characters
-std::string headingtext(int16_t n);          // "n=1     y(t)="
+void appendcoefficientline(std::string& out, const float* c, int16_t n, int16_t line);  // the same, appended
+int16_t coefficientlines(int16_t n);                                                    // n div 2 + 1
+double rmserror(const float* c, int16_t n);                                             // Q
+std::string qtext(double q);                                                            // "%-9lf", at most 9 characters
+std::string headingtext(int16_t n);                                                     // "n=1     y(t)="
 
 void showcoefficients(int16_t n);
 void clearresults();

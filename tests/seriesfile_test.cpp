@@ -55,7 +55,10 @@ TEST(SeriesFile, RefusalNamesTheLineAndPrintsNothing) {
   for (int k = 0; k < 40; k++) escaped40 += "\\x80";
   const std::string nul = "a NUL byte: a series file is text, UTF-8 or UTF-16 with a byte order mark";
   const std::string commas =
-      ": a decimal comma is read only where a semicolon separates t and y (1,5;2,5) or in quotes; else write ";
+      ": a decimal comma is read only where a semicolon or a tab separates t and y (1,5;2,5) or in quotes; "
+      "else write ";
+  const std::string columns =
+      " columns; a series file has t and y: give only those two, or name them t and y in a header row";
   // clang-format off
   const row rows[] = {
     {"y above 10",      "1 2\n3 11\n",         "2: y = 11 is outside 0..10"},
@@ -65,8 +68,8 @@ TEST(SeriesFile, RefusalNamesTheLineAndPrintsNothing) {
     {"comments only",   "# nothing\n\n",       "2: no points"},
     {"empty file",      "",                    "1: no points"},
     {"one number",      "1 2\n\n4\n",          "3: only one number; a point is t and y"},
-    {"three numbers",   "1 2 3\n",             "1: more than two values; a point is t and y"},
-    {"trailing comma",  "1 2,\n",              "1: more than two values; a point is t and y"},
+    {"three numbers",   "1 2 3\n",             "1: 3" + columns},
+    {"trailing comma",  "1 2,\n",              "1: 3" + columns},
     {"empty field",     "1,,2\n",              "1: missing y before \",\""},
     {"leading comma",   ",1 2\n",              "1: missing t before \",\""},
     {"word",            "1 abc\n",             "1: \"abc\" is not a number"},
@@ -89,15 +92,14 @@ TEST(SeriesFile, RefusalNamesTheLineAndPrintsNothing) {
     // a comma is a separator; a line readable only with decimal commas,
     // which are read only after a semicolon or in quotes, is named as such
     {"decimal commas",    "1,5 2,5\n",       "1: \"1,5\"" + commas + "1.5"},
-    {"decimal comma, y",  "0 1\n3\t0,25\n",  "2: \"0,25\"" + commas + "0.25"},
     {"with comma",        "1, 2,5\n",        "1: \"2,5\"" + commas + "2.5"},
     {"and out of range",  "12,5 3\n",        "1: \"12,5\"" + commas + "12.5"},
     {"and an exponent",   "1,5e-1 2\n",      "1: \"1,5e-1\"" + commas + "1.5e-1"},
     {"semicolon, out of range", "1;12,5\n",  "1: y = 12,5 is outside 0..10"},
-    {"semicolon, three values", "1,5;2,5;3\n", "1: more than two values; a point is t and y"},
-    {"commas only",       "1,5,2,5\n",       "1: more than two values; a point is t and y"},
-    {"three numbers too", "1,5 2,5 3,5\n",   "1: more than two values; a point is t and y"},
-    {"comma then blank",  "1 2, 5\n",        "1: more than two values; a point is t and y"},
+    {"semicolon, three values", "1,5;2,5;3\n", "1: 3" + columns},
+    {"commas only",       "1,5,2,5\n",       "1: 4" + columns},
+    {"three numbers too", "1,5 2,5 3,5\n",   "1: 6" + columns},
+    {"comma then blank",  "1 2, 5\n",        "1: 3" + columns},
     // bytes outside printable ASCII are written escaped
     {"UTF-8 letter",      "1 \xC3\xA9\n",    "1: \"\\xC3\\xA9\" is not a number"},
     {"escape sequence",   "\x1B[2J 2\n",     "1: \"\\x1B[2J\" is not a number"},

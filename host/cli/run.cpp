@@ -57,11 +57,20 @@ int fitrun(const options& o) {
     refuseunused(o.programoptions.front(), "--fit", "fits the files without starting the program");
     return 2;
   }
-  if (std::count(o.fits.begin(), o.fits.end(), "-") > 1) {
+  const auto streams = std::count(o.fits.begin(), o.fits.end(), "-");
+  if (streams > 1) {
     std::cerr << "trendal: --fit names - (standard input) more than once; it is read once\n";
     return 2;
   }
-  return fitseriesfiles(o.fits, o.json ? fitformat::json : o.csv ? fitformat::csv : fitformat::text);
+  if (streams > 0 && o.filesfrom == "-") {
+    std::cerr << "trendal: --fit - and --files-from - cannot both read standard input\n";
+    return 2;
+  }
+  return fitseriesfiles(o.fits,
+                        o.json  ? fitformat::json
+                        : o.csv ? fitformat::csv
+                                : fitformat::text,
+                        o.filesfrom, o.nullnames);
 }
 
 // What the run starts with: its keys and its series; 2 (said) when one is
@@ -134,7 +143,7 @@ int keepresults(const options& o, int status) {
 int hostmain(int argc, char** argv) {
   options o;
   if (const int ended = parseoptions(argc, argv, o); ended >= 0) return ended;
-  if (!o.fits.empty()) return fitrun(o);
+  if (!o.fits.empty() || !o.filesfrom.empty()) return fitrun(o);
   if (!refusepairs(o)) return 2;
   std::vector<uint16_t> words;
   if (loadstart(o, words) != 0) return 2;
