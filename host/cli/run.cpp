@@ -66,11 +66,8 @@ int fitrun(const options& o) {
     std::cerr << "trendal: --fit - and --files-from - cannot both read standard input\n";
     return 2;
   }
-  return fitseriesfiles(o.fits,
-                        o.json  ? fitformat::json
-                        : o.csv ? fitformat::csv
-                                : fitformat::text,
-                        o.filesfrom, o.nullnames);
+  const fitformat format = o.json ? fitformat::json : o.csv ? fitformat::csv : fitformat::text;
+  return fitseriesfiles(o.fits, format, o.filesfrom, o.nullnames);
 }
 
 // What the run starts with: its keys and its series; 2 (said) when one is
