@@ -78,6 +78,28 @@ static char* termdigits(char* end, double v) {
   return p;
 }
 
+// "%.6f" of a Q from 0 to 10^9, written to end at end; where it starts, or
+// null where the digits are not certain without exact arithmetic (to_chars
+// then writes them). q 10^6 in double is within a 2^-53 part of the exact
+// product, so its nearest integer is the exact product's, which printf's
+// digits are, unless the fraction lies within that of a half.
+static char* quickq(char* end, double q) {
+  if (!(q >= 0.0 && q < 1e9)) return nullptr;
+  const double scaled = q * 1e6;
+  auto units = static_cast<int64_t>(scaled);
+  const double fraction = scaled - static_cast<double>(units);
+  if (std::fabs(fraction - 0.5) <= scaled * 0x1p-51) return nullptr;
+  if (fraction > 0.5) units++;
+  char* p = end;
+  for (int k = 0; k < 6; k++, units /= 10) *--p = static_cast<char>('0' + units % 10);
+  *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + units % 10);
+    units /= 10;
+  } while (units > 0);
+  return p;
+}
+
 // `text` cut to `width` characters while that drops only decimals (the text
 // up to its decimal point fits), else the exponent form of v; in place.
 static void fittext(std::string& text, double v, size_t width, bool sign) {
@@ -165,14 +187,18 @@ double rmserror(const float* c, int16_t n) {
 // go, else Q takes the exponent form (Q is never negative).
 std::string qtext(double q) {
   std::string text;
-  if (!std::isfinite(q)) {
+  char digits[24];
+  char* end = digits + sizeof digits;
+  if (const char* start = quickq(end, q)) {
+    text.assign(start, static_cast<size_t>(end - start));
+  } else if (std::isfinite(q)) {
+    text = fixedtext(q, 6, false);
+  } else {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%-9lf", q);
     text = buffer;
-  } else {
-    text = fixedtext(q, 6, false);
-    if (text.size() < QWIDTH) text.append(QWIDTH - text.size(), ' ');
   }
+  if (text.size() < QWIDTH) text.append(QWIDTH - text.size(), ' ');
   fittext(text, q, QWIDTH, false);
   return text;
 }
