@@ -147,7 +147,7 @@ void jsonstring(std::string& out, const std::string& text) {
   size_t plain = 0;  // text[plain, at) is still to be written as it stands
   for (size_t at = 0; at < text.size();) {
     const auto b = static_cast<unsigned char>(text[at]);
-    if (b >= 0x20 && b < 0x80 && b != '"' && b != '\\') {
+    if (b >= 0x20 && b < 0x7F && b != '"' && b != '\\') {
       at++;
       continue;
     }
