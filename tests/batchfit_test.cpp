@@ -690,17 +690,32 @@ TEST(FitFilesFrom, SameAsTheNamesOnTheCommandLine) {
   }
 }
 
-// What a list may not hold: a NUL byte in a list of lines (the names before
-// it are fitted), a second reading of standard input.
+// What a list may not hold: a NUL byte in a list of lines, a name longer
+// than a path may be (the names before either are fitted), a second
+// reading of standard input.
 TEST(FitFilesFrom, RefusesWhatItCannotRead) {
   const std::string dir = scratchfolder("badlists");
   writepath(dir + "/a.txt", samplefile);
   writepath(dir + "/nul", bytes("a.txt\na.txt\0b.txt\n"));
+  writepath(dir + "/long", "a.txt\n" + std::string(5000, 'x'));
+  writepath(dir + "/longnul", bytes("a.txt\0") + std::string(5000, 'x'));
   writepath(dir + "/dash", "a.txt\n-\n");
-  const outcome nul = runin(dir, "--fit --json --files-from nul");
-  EXPECT_EQ(nul.status, 2);
-  EXPECT_EQ(nul.out, runin(dir, "--fit --json a.txt").out);
-  EXPECT_EQ(nul.err, "trendal: nul: a NUL byte in a list of names a line; give --null for NUL-separated names\n");
+  struct row {
+    const char* list;
+    std::string err;
+  };
+  const row rows[] = {
+      {"nul", "trendal: nul: a NUL byte in a list of names a line; give --null for NUL-separated names\n"},
+      {"long", "trendal: long: a name longer than 4096 bytes; is it a list of names?\n"},
+      {"--null longnul", "trendal: longnul: a name longer than 4096 bytes; is it a list of names?\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.list);
+    const outcome o = runin(dir, std::string("--fit --json --files-from ") + r.list);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.out, runin(dir, "--fit --json a.txt").out);
+    EXPECT_EQ(o.err, r.err);
+  }
   const outcome dash = runin(dir, "--fit --json --files-from - <dash");
   EXPECT_EQ(dash.status, 2);
   EXPECT_EQ(dash.out,

@@ -154,12 +154,11 @@ struct batchrun {
   void fitlist(textinput& in, const std::string& list, bool nul) {
     in.beforewait = beforewait;
     in.waiter = &output;
-    std::string name;
-    bool nulbyte = false;
-    while (output.error == 0 && readname(in, nul, name, nulbyte)) fit(name);
-    if (nulbyte) {
+    std::string name, why;
+    while (output.error == 0 && readname(in, nul, name, why)) fit(name);
+    if (!why.empty()) {
       refused = true;
-      sayrefusal(list, 0, "a NUL byte in a list of names a line; give --null for NUL-separated names");
+      sayrefusal(list, 0, why);
     } else if (in.error != 0) {
       refused = true;
       sayrefusal(list, 0, std::string("cannot read: ") + std::strerror(in.error));

@@ -89,9 +89,10 @@ void closeinput(textinput& in);
 bool readline(textinput& in, std::string& text, bool& toolong);
 void skiprest(textinput& in);
 // One name of a list (--files-from): up to the next line feed, or with nul
-// the next NUL byte; empty names are passed over. False at the end, with
-// nulbyte set when a list of lines holds a NUL byte (the name is not given).
-bool readname(textinput& in, bool nul, std::string& name, bool& nulbyte);
+// the next NUL byte; empty names are passed over. False at the end, or with
+// why set where the list is refused: a NUL byte in a list of lines, a name
+// longer than a path may be (MAXLINE bytes).
+bool readname(textinput& in, bool nul, std::string& name, std::string& why);
 
 // ---------------------------------------------------------------- series
 

@@ -165,18 +165,21 @@ void skiprest(textinput& in) {
   }
 }
 
-// One name of a list; a name has no length limit of its own (the system's
-// is met when the file is opened).
-bool readname(textinput& in, bool nul, std::string& name, bool& nulbyte) {
+// One name of a list; false at its end, or with why when the list is
+// refused there.
+bool readname(textinput& in, bool nul, std::string& name, std::string& why) {
   const int separator = nul ? 0 : '\n';
-  nulbyte = false;
   for (;;) {
     name.clear();
     int c = nextbyte(in);
     if (c < 0) return false;
     for (; c >= 0 && c != separator; c = nextbyte(in)) {
       if (c == 0) {
-        nulbyte = true;
+        why = "a NUL byte in a list of names a line; give --null for NUL-separated names";
+        return false;
+      }
+      if (name.size() == MAXLINE) {
+        why = "a name longer than " + std::to_string(MAXLINE) + " bytes; is it a list of names?";
         return false;
       }
       name += static_cast<char>(c);
