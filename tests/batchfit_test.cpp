@@ -707,7 +707,7 @@ TEST(FitFilesFrom, RefusesWhatItCannotRead) {
   const row rows[] = {
       {"nul", "trendal: nul: a NUL byte in a list of names a line; give --null for NUL-separated names\n"},
       {"long", "trendal: long: a name longer than 4096 bytes; is it a list of names?\n"},
-      {"--null longnul", "trendal: longnul: a name longer than 4096 bytes; is it a list of names?\n"},
+      {"longnul --null", "trendal: longnul: a name longer than 4096 bytes; is it a list of names?\n"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.list);
