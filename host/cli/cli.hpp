@@ -14,7 +14,7 @@ struct options {
   std::string screenshot, printer, printcommand;
   int64_t heap = -1;  // far-heap limit in bytes; -1: none
   std::string series, save, edit;
-  std::string lang;                // --lang: "pl" or "en"; empty: the locale's
+  std::string lang;               // --lang: "pl" or "en"; empty: the locale's
   std::vector<std::string> fits;  // the files of --fit, wherever they stand
   bool json = false, csv = false;
   std::string filesfrom;   // --files-from: a list of more files for --fit
