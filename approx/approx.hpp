@@ -47,6 +47,8 @@ int16_t coefficientlines(int16_t n);         // n div 2 + 1
 double rmserror(const float* c, int16_t n);  // Q
 std::string qtext(double q);                 // "%-9lf", at most 9 characters
 std::string headingtext(int16_t n);          // "n=1     y(t)="
+// A coefficient line appended to out, as the batch fit writes many.
+void appendcoefficientline(std::string& out, const float* c, int16_t n, int16_t line);
 
 void showcoefficients(int16_t n);
 void clearresults();

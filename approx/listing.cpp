@@ -5,9 +5,11 @@
 // very texts the results table shows. Q is evaluated in double from the single
 // coefficients, each product and sum formed in extended precision and rounded
 // to double, as the results table's last digits depend on it.
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "approx/approx.hpp"
 #include "display/display.hpp"
@@ -41,38 +43,121 @@ static std::string exponenttext(double v, size_t width, bool sign) {
   return std::string(width, '*');  // not reached for a float or a double
 }
 
+// "%.*f" of a finite v, with "+" before a value that is not negative when
+// plus: the very characters of printf, which rounds the exact binary value
+// as to_chars does; to_chars, where the standard library has it, is some
+// four times as fast, which a batch of a million fits feels.
+static std::string fixedtext(double v, int decimals, bool plus) {
+  char buffer[400];  // "%f" of the largest double runs to 316 characters
+  char* start = buffer + 1;
+#ifdef __cpp_lib_to_chars
+  char* end = std::to_chars(start, buffer + sizeof buffer, v, std::chars_format::fixed, decimals).ptr;
+#else
+  char* end = start + std::snprintf(start, sizeof buffer - 1, "%.*f", decimals, v);
+#endif
+  if (plus && *start != '-') *--start = '+';
+  return std::string(start, end);
+}
+
+// "%+.4f" of a single below 10^6 in magnitude (the only ones whose fixed
+// form a term shows), written to end at end; where it starts. A single's
+// significand has 24 bits and 10000 < 2^14, so v * 10000 is exact in
+// double, and its nearest integer, ties to even (the default rounding,
+// which printf follows), holds the very digits printf writes; made so, a
+// term costs a tenth of printf's time.
+static char* termdigits(char* end, double v) {
+  auto rest = static_cast<int64_t>(std::nearbyint(std::fabs(v) * 10000.0));
+  char* p = end;
+  for (int k = 0; k < 4; k++, rest /= 10) *--p = static_cast<char>('0' + rest % 10);
+  *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest > 0);
+  *--p = std::signbit(v) ? '-' : '+';
+  return p;
+}
+
+// "%.6f" of a Q from 0 to 10^9, written to end at end; where it starts, or
+// null where the digits are not certain without exact arithmetic (to_chars
+// then writes them). q 10^6 in double is within a 2^-53 part of the exact
+// product, so its nearest integer is the exact product's, which printf's
+// digits are, unless the fraction lies within that of a half.
+static char* quickq(char* end, double q) {
+  if (!(q >= 0.0 && q < 1e9)) return nullptr;
+  const double scaled = q * 1e6;
+  auto units = static_cast<int64_t>(scaled);
+  const double fraction = scaled - static_cast<double>(units);
+  if (std::fabs(fraction - 0.5) <= scaled * 0x1p-51) return nullptr;
+  if (fraction > 0.5) units++;
+  char* p = end;
+  for (int k = 0; k < 6; k++, units /= 10) *--p = static_cast<char>('0' + units % 10);
+  *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + units % 10);
+    units /= 10;
+  } while (units > 0);
+  return p;
+}
+
 // `text` cut to `width` characters while that drops only decimals (the text
-// up to its decimal point fits), else the exponent form of v.
-static std::string fittext(const std::string& text, double v, size_t width, bool sign) {
-  if (text.size() <= width) return text;
+// up to its decimal point fits), else the exponent form of v; in place.
+static void fittext(std::string& text, double v, size_t width, bool sign) {
+  if (text.size() <= width) return;
   const size_t point = text.find('.');
-  if (point != std::string::npos && point <= width) return text.substr(0, width);
-  return exponenttext(v, width, sign);
+  if (point != std::string::npos && point <= width) {
+    text.resize(width);
+  } else {
+    text = exponenttext(v, width, sign);
+  }
 }
 
 // "%+6.4lf" cut to 7 characters while the cut drops only decimals: 1234.5
 // shows "+1234.5", 123456.7 "+123456"; a value with more integer digits than
 // fit takes the exponent form ("-5.86e6") instead of losing them. An
 // infinite coefficient (a single overflowed by a nearly singular system) is
-// padded so that the term still takes its 9 characters.
-std::string termtext(float a, int16_t j) {
-  char buffer[64];
+// padded so that the term still takes its 9 characters. The 9 characters
+// are written at out.
+static void writeterm(char* out, float a, int16_t j) {
   const double v = static_cast<double>(a);
-  std::snprintf(buffer, sizeof buffer, "%+6.4lf", v);
-  std::string text(buffer);
-  if (!std::isfinite(v)) {
+  std::string text;
+  if (std::fabs(v) < 1e6) {
+    // The fixed form keeps its decimal point in the first 7 characters.
+    char digits[24];
+    std::memcpy(out, termdigits(digits + sizeof digits, v), 7);
+  } else if (!std::isfinite(v)) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%+6.4lf", v);
+    text = buffer;
     if (text.size() < 7) text.insert(0, 7 - text.size(), ' ');
-    return text.substr(0, 7) + termsuffix[j];
+    std::memcpy(out, text.data(), 7);
+  } else {
+    text = fixedtext(v, 4, true);  // never under 7 characters here
+    fittext(text, v, 7, true);
+    std::memcpy(out, text.data(), 7);
   }
-  return fittext(text, v, 7, true) + termsuffix[j];
+  std::memcpy(out + 7, termsuffix[j], 2);
+}
+
+std::string termtext(float a, int16_t j) {
+  char text[9];
+  writeterm(text, a, j);
+  return std::string(text, 9);
 }
 
 // Line `line` holds the terms 2 line and 2 line + 1, the second only while
 // it is within the degree.
-std::string coefficientline(const float* c, int16_t n, int16_t line) {
+void appendcoefficientline(std::string& out, const float* c, int16_t n, int16_t line) {
   const int16_t i = static_cast<int16_t>(2 * line);
-  std::string text = termtext(c[i], i);
-  if (i + 1 <= n) text += termtext(c[i + 1], static_cast<int16_t>(i + 1));
+  char text[18];
+  writeterm(text, c[i], i);
+  if (i + 1 <= n) writeterm(text + 9, c[i + 1], static_cast<int16_t>(i + 1));
+  out.append(text, i + 1 <= n ? 18 : 9);
+}
+
+std::string coefficientline(const float* c, int16_t n, int16_t line) {
+  std::string text;
+  appendcoefficientline(text, c, n, line);
   return text;
 }
 
@@ -101,9 +186,21 @@ double rmserror(const float* c, int16_t n) {
 // "%-9lf", at most 9 characters: a longer text is cut while only decimals
 // go, else Q takes the exponent form (Q is never negative).
 std::string qtext(double q) {
-  char buffer[400];  // "%lf" of the largest double runs to 316 characters
-  std::snprintf(buffer, sizeof buffer, "%-9lf", q);
-  return fittext(buffer, q, QWIDTH, false);
+  std::string text;
+  char digits[24];
+  char* end = digits + sizeof digits;
+  if (const char* start = quickq(end, q)) {
+    text.assign(start, static_cast<size_t>(end - start));
+  } else if (std::isfinite(q)) {
+    text = fixedtext(q, 6, false);
+  } else {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%-9lf", q);
+    text = buffer;
+  }
+  if (text.size() < QWIDTH) text.append(QWIDTH - text.size(), ' ');
+  fittext(text, q, QWIDTH, false);
+  return text;
 }
 
 std::string headingtext(int16_t n) {

@@ -118,19 +118,23 @@ TEST(KeptSeries, KilledEditsLeaveTheFileWhole) {
   std::sort(lengths.begin(), lengths.end());
   const std::chrono::microseconds length(lengths[1]);
 
-  // Fewer under an emulator, where a run takes ten times as long.
-  const int RUNS = emulated() ? 200 : 500;
+  // Fewer under an emulator, where a run takes ten times as long. The kills
+  // fall within the length of a run; a run that ends before its kill (the
+  // machine has got faster, or the timed runs were slow) shortens the range,
+  // a kill widens it a little, so that some kills keep landing at the end.
+  const int KILLS = emulated() ? 150 : 400, MOSTRUNS = 3 * KILLS;
   std::mt19937 random(27);
-  std::uniform_int_distribution<long> moment(0, length.count() * 11 / 10);
+  long range = length.count() * 11 / 10;
   // What the kills found: the write not begun, the new text beside the old
   // file, FILE~ made, the new file in place; and runs that ended first.
   int killed = 0, notbegun = 0, written = 0, keptbefore = 0, replaced = 0, ended = 0, spares = 0, nobackup = 0;
-  for (int run = 0; run < RUNS; ++run) {
+  int run = 0;
+  for (; run < MOSTRUNS && killed < KILLS; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
     const std::string old = slurp(file), oldbackup = orabsent(previous);
     const int t = run % 9 + 1;
     const pid_t pid = start(edit(t), dir, logs + "/run", pause);
-    std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<long>(0, range)(random)));
     killprocess(pid);
     const int status = waitchild(pid);
     ASSERT_TRUE(fs::exists(file)) << "the file is missing";
@@ -142,6 +146,7 @@ TEST(KeptSeries, KilledEditsLeaveTheFileWhole) {
       ASSERT_TRUE(name == "series.txt" || name == "series.txt~" || name == ".series.txt.trendal") << name << " left";
     if (status == KILLED) {
       ++killed;
+      range = range * 101 / 100;
       const bool spareleft = left.count(".series.txt.trendal") != 0;
       if (now != old)
         ++replaced;
@@ -157,17 +162,18 @@ TEST(KeptSeries, KilledEditsLeaveTheFileWhole) {
       ASSERT_EQ(status, 0) << slurp(logs + "/run.err");
       ASSERT_EQ(now, edited(old, t));
       ++ended;
+      range = std::max(1000L, range * 95 / 100);
     }
   }
   ASSERT_EQ(waitchild(start(edit(5), dir, logs + "/run", pause)), 0) << slurp(logs + "/run.err");
   EXPECT_EQ(entries(dir), (std::set<std::string>{"series.txt", "series.txt~"}));
-  std::cout << RUNS << " runs of " << length.count() / 1000.0 << " ms, " << killed << " killed: " << notbegun
+  std::cout << run << " runs of " << length.count() / 1000.0 << " ms, " << killed << " killed: " << notbegun
             << " before the new text was written, " << written << " with it written beside the file, " << keptbefore
             << " with FILE~ made, " << replaced << " with the new file in place; " << ended
             << " ended before the kill. Every file whole; a lock file left by " << spares << ", FILE~ missing after "
             << nobackup << ".\n";
   RecordProperty("kills", killed);
-  EXPECT_GE(killed, RUNS / 4) << "too few runs were killed to show anything";
+  EXPECT_EQ(killed, KILLS) << "too few runs were killed to show anything";
   EXPECT_GT(written + keptbefore, 0) << "no kill landed inside the write";
 }
 

@@ -1,5 +1,6 @@
-// Series files: what a file may hold (and the spreadsheet forms of it), how
-// a refusal names its line, and a file that is missing.
+// Series files: what a file may hold (and the spreadsheet and data-frame
+// forms of it: header rows choosing columns, sep= lines, decimal commas),
+// how a refusal names its line, and a file that is missing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -55,7 +56,10 @@ TEST(SeriesFile, RefusalNamesTheLineAndPrintsNothing) {
   for (int k = 0; k < 40; k++) escaped40 += "\\x80";
   const std::string nul = "a NUL byte: a series file is text, UTF-8 or UTF-16 with a byte order mark";
   const std::string commas =
-      ": a decimal comma is read only where a semicolon separates t and y (1,5;2,5) or in quotes; else write ";
+      ": a decimal comma is read only where a semicolon or a tab separates t and y (1,5;2,5) or in quotes; "
+      "else write ";
+  const std::string columns =
+      " columns; a series file has t and y: give only those two, or name them t and y in a header row";
   // clang-format off
   const row rows[] = {
     {"y above 10",      "1 2\n3 11\n",         "2: y = 11 is outside 0..10"},
@@ -65,8 +69,8 @@ TEST(SeriesFile, RefusalNamesTheLineAndPrintsNothing) {
     {"comments only",   "# nothing\n\n",       "2: no points"},
     {"empty file",      "",                    "1: no points"},
     {"one number",      "1 2\n\n4\n",          "3: only one number; a point is t and y"},
-    {"three numbers",   "1 2 3\n",             "1: more than two values; a point is t and y"},
-    {"trailing comma",  "1 2,\n",              "1: more than two values; a point is t and y"},
+    {"three numbers",   "1 2 3\n",             "1: 3" + columns},
+    {"trailing comma",  "1 2,\n",              "1: 3" + columns},
     {"empty field",     "1,,2\n",              "1: missing y before \",\""},
     {"leading comma",   ",1 2\n",              "1: missing t before \",\""},
     {"word",            "1 abc\n",             "1: \"abc\" is not a number"},
@@ -89,15 +93,14 @@ TEST(SeriesFile, RefusalNamesTheLineAndPrintsNothing) {
     // a comma is a separator; a line readable only with decimal commas,
     // which are read only after a semicolon or in quotes, is named as such
     {"decimal commas",    "1,5 2,5\n",       "1: \"1,5\"" + commas + "1.5"},
-    {"decimal comma, y",  "0 1\n3\t0,25\n",  "2: \"0,25\"" + commas + "0.25"},
     {"with comma",        "1, 2,5\n",        "1: \"2,5\"" + commas + "2.5"},
     {"and out of range",  "12,5 3\n",        "1: \"12,5\"" + commas + "12.5"},
     {"and an exponent",   "1,5e-1 2\n",      "1: \"1,5e-1\"" + commas + "1.5e-1"},
     {"semicolon, out of range", "1;12,5\n",  "1: y = 12,5 is outside 0..10"},
-    {"semicolon, three values", "1,5;2,5;3\n", "1: more than two values; a point is t and y"},
-    {"commas only",       "1,5,2,5\n",       "1: more than two values; a point is t and y"},
-    {"three numbers too", "1,5 2,5 3,5\n",   "1: more than two values; a point is t and y"},
-    {"comma then blank",  "1 2, 5\n",        "1: more than two values; a point is t and y"},
+    {"semicolon, three values", "1,5;2,5;3\n", "1: 3" + columns},
+    {"commas only",       "1,5,2,5\n",       "1: 4" + columns},
+    {"three numbers too", "1,5 2,5 3,5\n",   "1: 6" + columns},
+    {"comma then blank",  "1 2, 5\n",        "1: 3" + columns},
     // bytes outside printable ASCII are written escaped
     {"UTF-8 letter",      "1 \xC3\xA9\n",    "1: \"\\xC3\\xA9\" is not a number"},
     {"escape sequence",   "\x1B[2J 2\n",     "1: \"\\x1B[2J\" is not a number"},
@@ -112,6 +115,24 @@ TEST(SeriesFile, RefusalNamesTheLineAndPrintsNothing) {
     {"CR alone",          "1 2\r3 4\r5 11\r",     "3: y = 11 is outside 0..10"},
     {"CR LF",             "1 2\r\n3 4\r\n5 11\r\n", "3: y = 11 is outside 0..10"},
     {"mixed line ends",   "1 2\r\n\r3 4\n5 11",     "4: y = 11 is outside 0..10"},
+    // NUL bytes are named as such wherever they stand
+    {"NUL in a comment",  std::string("1 2 # \0\n", 8), "1: " + nul},
+    {"long run of NULs",  "1 2\n" + std::string(5000, '\0'), "2: " + nul},
+    // spreadsheet shapes: columns, header rows that choose them, sep= lines
+    {"an index, no header", "0,1,5\n",         "1: 3" + columns},
+    {"header without t, y", "time,value,note\n1,2,3\n",
+     "1: \"time\", \"value\", \"note\": a header row of more than two columns must name t (or x) and y"},
+    {"header, a short line", ",t,y\n0,1\n",   "2: 2 columns; the header row puts y in column 3"},
+    {"header, no t",      ",t,y\n0,,1\n",     "2: no t in column 2"},
+    {"header, a word",    "t,y,note\n1,abc,x\n", "2: \"abc\" is not a number"},
+    {"header of three, late", "1,2\n,t,y\n",  "2: \"\", \"t\", \"y\": a header row must be the first line"},
+    {"sep= of a letter",  "sep=x\n1 2\n",     "1: \"sep=x\": the separator of a series file is a comma, a semicolon, a tab or a bar (|)"},
+    {"sep= not first",    "1 2\nsep=,\n",     "2: \"sep=,\": a sep= line must be the first line"},
+    {"sep=;, then a comma", "sep=;\n1,5\n",   "2: only one number; a point is t and y"},
+    {"sep=;, three",      "sep=;\n1;2;3\n",   "2: 3" + columns},
+    // a quoted comma before three digits, where commas separate, may be a thousands separator
+    {"thousands?",        "\"2,500\",1\n",     "1: \"2,500\" is ambiguous: 2.500 with a decimal comma, 2500 with a thousands separator; write 2.500 or 2500"},
+    {"thousands? blanks", "1 \"-1,000\"\n",    "1: \"-1,000\" is ambiguous: -1.000 with a decimal comma, -1000 with a thousands separator; write -1.000 or -1000"},
   };
   // clang-format on
   for (const row& r : rows) {
@@ -178,6 +199,30 @@ TEST(SeriesFile, LineEndsSpreadsheetFormsAndCommas) {
     {"byte order mark",     "\xEF\xBB\xBF" "1,5\n2.5 0.25\n10 0\n"},
     {"mark and CR alone",   "\xEF\xBB\xBF" "1,5\r2.5;0.25\r10\t0\r"},
     {"mark and a comment",  "\xEF\xBB\xBF# t y\n1 , 5\n2.5 0.25 # 2,5\n10 0\n"},
+    // what spreadsheets and data frames export: pandas' to_csv() with its
+    // index and without, R's write.csv, a spreadsheet's CSV in English and
+    // Polish settings and its UTF-16 "Unicode text"
+    {"pandas, an index",    ",t,y\n0,1.0,5.0\n1,2.5,0.25\n2,10.0,0.0\n"},
+    {"pandas, no index",    "t,y\n1.0,5.0\n2.5,0.25\n10.0,0.0\n"},
+    {"R's write.csv",       "\"\",\"t\",\"y\"\n\"1\",1,5\n\"2\",2.5,0.25\n\"3\",10,0\n"},
+    {"an index, two names", ",time,value\n0,1,5\n1,2.5,0.25\n2,10,0\n"},
+    {"English CSV",         "t,y\r\n1,5\r\n2.5,0.25\r\n10,0\r\n"},
+    {"Polish CSV",          "\xEF\xBB\xBFt;y\r\n1;5\r\n2,5;0,25\r\n10;0\r\n"},
+    {"Unicode text, Polish", utf16("t\ty\r\n1\t5\r\n2,5\t0,25\r\n10\t0\r\n", true)},
+    {"tabs, decimal commas", "1\t5\n2,5\t0,25\n10\t0\n"},
+    // the header's names t (or x) and y choose the columns
+    {"a stray column",      "t,y,,note\n1,5,,a\n2.5,0.25,,\n10,0,,c\n"},
+    {"y before t",          "y;T\n5;1\n0,25;2,5\n0;10\n"},
+    {"names with units",    "T (s)\tnote\tY [V]\n1\tx\t5\n2,5\t\t0,25\n10\tz\t0\n"},
+    {"x and y",             "n,x,y\n1,1,5\n2,2.5,0.25\n3,10,0\n"},
+    // a spreadsheet's sep= line sets the separator
+    {"sep=,",               "sep=,\nt,y\n1,5\n2.5,0.25\n10,0\n"},
+    {"sep=;",               "sep=;\n\"t\";\"y\"\n1;5\n2,5;0,25\n10;0\n"},
+    {"sep=|",               "sep=|\n1|5\n2,5|0,25\n10|0\n"},
+    {"sep= a tab",          "SEP=\t\n1\t5\n2,5\t0,25\n10\t0\n"},
+    {"sep=, and an index",  "sep=,\n,t,y\n0,1,5\n1,2.5,0.25\n2,10,0\n"},
+    // where commas are decimal commas, "2,500" is 2.5
+    {"2,500 after a semicolon", "1;5\n\"2,500\";\"0,250\"\n10;0\n"},
   };
   // clang-format on
   for (const row& r : rows) {

@@ -1,5 +1,9 @@
 // --fit: every series of the files fitted in turn, the results gathered on
-// standard output in large writes.
+// standard output in large writes, and written out whenever the input would
+// keep them waiting.
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,26 +16,49 @@ namespace {
 
 // ---------------------------------------------------------------- output
 
-// Standard output of the batch, gathered in large writes. In the text form
-// a heading names each series once a second one shows that there is more
-// than one; until then the first series' results are held back.
+// Standard output of the batch, gathered in large writes: buffer holds
+// used bytes (its size is only its room). In the text form a heading names
+// each series once a second one shows that there is more than one; until
+// then the first series' results are held back.
 struct batchoutput {
   fitformat format = fitformat::text;
   std::string buffer;
+  size_t used = 0;
   std::string heldheading, held;
   int series = 0;
   bool headed = false;  // a series has been shown under its heading
   int error = 0;        // errno of a write that failed
 
+  // Room for n more bytes, where the next ones go.
+  char* room(size_t n) {
+    if (buffer.size() < used + n) buffer.resize(std::max(used + n, 2 * BLOCKSIZE));
+    return buffer.data() + used;
+  }
+
+  // The bytes written up to end are output.
+  void wrote(const char* end) {
+    used = static_cast<size_t>(end - buffer.data());
+    if (used >= BLOCKSIZE) flush();
+  }
+
   void put(const std::string& text) {
-    buffer += text;
-    if (buffer.size() >= BLOCKSIZE) flush();
+    char* at = room(text.size());
+    std::memcpy(at, text.data(), text.size());
+    wrote(at + text.size());
   }
 
   void flush() {
-    if (!buffer.empty() && error == 0 && std::fwrite(buffer.data(), 1, buffer.size(), stdout) != buffer.size())
-      error = errno != 0 ? errno : EIO;
-    buffer.clear();
+    for (size_t at = 0; at < used && error == 0;) {
+      const ssize_t n = write(1, buffer.data() + at, used - at);
+      if (n > 0) {
+        at += static_cast<size_t>(n);
+      } else if (n < 0 && errno != EINTR) {
+        error = errno;
+      } else if (n == 0) {
+        error = EIO;
+      }
+    }
+    used = 0;
   }
 
   void show(const std::string& heading, const std::string& text) {
@@ -58,63 +85,108 @@ struct batchoutput {
   bool finish() {
     if (format == fitformat::text && series == 1) put(held);
     flush();
-    if (std::fflush(stdout) != 0 && error == 0) error = errno;
-    if (std::ferror(stdout) && error == 0) error = EIO;
     if (error == 0) return true;
     std::fprintf(stderr, "trendal: standard output: %s\n", std::strerror(error));
     return false;
   }
 };
 
-}  // namespace
+// Called before a read of the input would wait: what is ready goes out.
+void beforewait(void* output) { static_cast<batchoutput*>(output)->flush(); }
 
-int fitseriesfiles(const std::vector<std::string>& paths, fitformat format) {
+// One run of the batch: the files fitted in turn into one output.
+struct batchrun {
+  fitformat format;
   batchoutput output;
-  output.format = format;
-  if (format == fitformat::csv) output.put(csvheader());
   bool refused = false;
-  for (const std::string& path : paths) {
-    const bool standardinput = path == "-";
+  bool standardinput = false;  // standard input has been read (or holds the list)
+
+  // Every series of the file.
+  void fit(const std::string& path) {
+    const bool stream = path == "-";
     // The name a series goes by: its file, or standard input's series number.
-    auto heading = [&](int k) {
-      return standardinput ? "(standard input), series " + std::to_string(k) : escapedtext(path);
-    };
-    auto refuse = [&](int k, long line, const std::string& why) {
+    auto heading = [&](long k) { return stream ? "(standard input), series " + std::to_string(k) : escapedtext(path); };
+    auto refuse = [&](long k, long line, const std::string& why) {
       refused = true;
       sayrefusal(path, line, why);
       output.result(heading(k), refusalresults(format, path, k, line, why));
     };
+    if (stream && standardinput) {
+      refuse(1, 0, "named again; standard input is read once");
+      return;
+    }
+    standardinput = standardinput || stream;
     textinput in;
+    in.beforewait = beforewait;
+    in.waiter = &output;
     std::string why;
     if (!openinput(in, path, why)) {
       refuse(1, 0, why);
-      continue;
+      return;
     }
-    int k = 0;
+    const std::string name = resultname(format, path);
+    const size_t room = resultsroom(format, name);
+    long k = 0;
+    seriesread s;
     for (bool more = true; more && output.error == 0;) {
-      seriesread s;
-      switch (readseries(in, standardinput, s)) {
+      switch (readseries(in, stream, s)) {
         case readresult::points:
           putstore(s);
           k++;
           if (format == fitformat::text) {
-            output.result(heading(k), fitresults(format, path, k));
+            output.result(heading(k), fitresults(format, path, static_cast<int>(k)));
           } else {
-            appendresults(output.buffer, format, path, k);
-            output.put("");
+            output.wrote(writeresults(output.room(room), format, name, k));
           }
           break;
         case readresult::refused: refuse(++k, s.line, s.refusal); break;
         case readresult::nothing: break;
         case readresult::end: more = false; break;
       }
-      more = more && standardinput;
+      more = more && stream;
     }
     // Standard input that held no series at all is refused as an empty file is.
-    if (k == 0) refuse(1, in.line == 0 ? 1 : in.line, "no points");
+    if (k == 0 && output.error == 0) refuse(1, in.line == 0 ? 1 : in.line, "no points");
     closeinput(in);
-    if (output.error != 0) break;
   }
-  if (!output.finish()) return 1;
-  return refused ? 2 : 0;
+
+  // Every file the list names, as they come.
+  void fitlist(textinput& in, const std::string& list, bool nul) {
+    in.beforewait = beforewait;
+    in.waiter = &output;
+    std::string name, why;
+    while (output.error == 0 && readname(in, nul, name, why)) fit(name);
+    if (!why.empty()) {
+      refused = true;
+      sayrefusal(list, 0, why);
+    } else if (in.error != 0) {
+      refused = true;
+      sayrefusal(list, 0, std::string("cannot read: ") + std::strerror(in.error));
+    }
+  }
+};
+
+}  // namespace
+
+int fitseriesfiles(const std::vector<std::string>& paths, fitformat format, const std::string& filesfrom, bool nul) {
+  std::fflush(stdout);  // what was written before goes first
+  // A list that cannot be opened is refused before anything is fitted.
+  textinput list;
+  list.raw = true;
+  std::string why;
+  if (!filesfrom.empty() && !openinput(list, filesfrom, why)) {
+    sayrefusal(filesfrom, 0, why);
+    return 2;
+  }
+  batchrun run;
+  run.format = format;
+  run.output.format = format;
+  run.standardinput = filesfrom == "-";
+  if (format == fitformat::csv) run.output.put(csvheader());
+  for (const std::string& path : paths)
+    if (run.output.error == 0) run.fit(path);
+  if (!filesfrom.empty() && run.output.error == 0) run.fitlist(list, filesfrom, nul);
+  closeinput(list);
+  if (!run.output.finish()) return 1;
+  return run.refused ? 2 : 0;
 }

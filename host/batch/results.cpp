@@ -1,112 +1,172 @@
 // The results of one series as --fit writes them: the result texts of the
 // results table, or the stored numbers beside them as JSON Lines or CSV.
+//
+// A series is written straight into the output's buffer, which has room
+// for the most it can take (resultsroom), numbers by the one shortest-decimal
+// routine: no text of a field is made apart and copied, so that a series
+// costs its fits and little more, in every form alike.
+#include <cstring>
+
 #include "approx/approx.hpp"
 #include "host/batch/batch.hpp"
 #include "host/files/files.hpp"
 
 namespace {
 
-// The texts of degree n's result block as the results table shows them:
-// the heading, each coefficient line, "Q=" and the Q text.
-std::vector<std::string> resulttexts(int16_t n, double q) {
-  std::vector<std::string> lines{headingtext(n)};
-  for (int16_t j = 0; j < coefficientlines(n); j++) lines.push_back(coefficientline(coef, n, j));
-  lines.push_back("Q=" + qtext(q));
-  return lines;
+// clang-format off
+constexpr size_t TEXTROOM   = 1024;  // the result texts of five degrees: some 400 bytes
+constexpr size_t SERIESROOM = 8192;  // a series' points, fits and texts but its name: some 3000 bytes at most
+// clang-format on
+
+// Where the next byte goes, in a buffer with room for what it is given.
+struct cursor {
+  char* p;
+
+  template <size_t N>
+  void put(const char (&text)[N]) {
+    std::memcpy(p, text, N - 1);
+    p += N - 1;
+  }
+  void put(const std::string& text) {
+    std::memcpy(p, text.data(), text.size());
+    p += text.size();
+  }
+  void put(char c) { *p++ = c; }
+};
+
+// The texts of degree n's result block as the results table shows them,
+// each written by line(at, text) in the form's way: the heading, each
+// coefficient line, "Q=" and the Q text. The texts are printable ASCII
+// without quotes or backslashes, JSON strings as they stand.
+template <class Line>
+void resulttexts(cursor& at, int16_t n, double q, Line line) {
+  line(at, headingtext(n));
+  static std::string text;  // a coefficient line, kept: it is longer than a short string
+  for (int16_t j = 0; j < coefficientlines(n); j++) {
+    text.clear();
+    appendcoefficientline(text, coef, n, j);
+    line(at, text);
+  }
+  text = "Q=";
+  text += qtext(q);
+  line(at, text);
 }
 
-}  // namespace
-
-namespace {
+bool complete() { return nexchanges == nunknowns; }
 
 // The JSON of degree n's fit, just solved into coef.
-void jsonfit(std::string& out, int16_t n, double q) {
-  out += n > 1 ? ", {\"degree\": " : "{\"degree\": ";
-  out += static_cast<char>('0' + n);
-  out += ", \"coefficients\": [";
+void jsonfit(cursor& at, int16_t n, double q) {
+  if (n > 1) at.put(", ");
+  at.put("{\"degree\": ");
+  at.put(static_cast<char>('0' + n));
+  at.put(", \"coefficients\": [");
   for (int16_t j = 0; j <= n; j++) {
-    if (j) out += ", ";
-    jsonnumber(out, coef[j]);
+    if (j) at.put(", ");
+    at.p = jsonnumber(at.p, coef[j]);
   }
-  out += "], \"q\": ";
-  jsonnumber(out, q);
-  out += ", \"exchanges\": ";
-  out += std::to_string(nexchanges);
-  out += ", \"complete\": ";
-  out += nexchanges == nunknowns ? "true" : "false";
-  out += ", \"text\": [";
-  const std::vector<std::string> lines = resulttexts(n, q);
-  for (size_t i = 0; i < lines.size(); i++) {
-    if (i) out += ", ";
-    jsonstring(out, lines[i]);
+  at.put("], \"q\": ");
+  at.p = jsonnumber(at.p, q);
+  at.put(", \"exchanges\": ");
+  at.p = writecount(at.p, nexchanges);
+  if (complete()) {
+    at.put(", \"complete\": true, \"text\": [");
+  } else {
+    at.put(", \"complete\": false, \"text\": [");
   }
-  out += "]}";
+  bool first = true;
+  resulttexts(at, n, q, [&first](cursor& to, const std::string& line) {
+    if (!first) to.put(", ");
+    to.put('"');
+    to.put(line);
+    to.put('"');
+    first = false;
+  });
+  at.put("]}");
 }
 
-// The CSV row of degree n's fit; name and number are the file's and the
-// series' fields.
-void csvfit(std::string& out, const std::string& name, const std::string& number, int16_t n, double q) {
-  out += name;
-  out += ',';
-  out += number;
-  out += ',';
-  out += static_cast<char>('0' + n);
+// The CSV row of degree n's fit; name is the file's field.
+void csvfit(cursor& at, const std::string& name, long series, int16_t n, double q) {
+  at.put(name);
+  at.put(',');
+  at.p = writecount(at.p, series);
+  at.put(',');
+  at.put(static_cast<char>('0' + n));
   for (int16_t j = 0; j <= 5; j++) {
-    out += ',';
-    if (j <= n) csvnumber(out, coef[j]);
+    at.put(',');
+    if (j <= n) at.p = csvnumber(at.p, coef[j]);
   }
-  out += ',';
-  csvnumber(out, q);
-  out += ',';
-  out += std::to_string(nexchanges);
-  out += ',';
-  out += nexchanges == nunknowns ? "true" : "false";
-  out += ",\n";
+  at.put(',');
+  at.p = csvnumber(at.p, q);
+  at.put(',');
+  at.p = writecount(at.p, nexchanges);
+  if (complete()) {
+    at.put(",true,\n");
+  } else {
+    at.put(",false,\n");
+  }
 }
 
 // The head of a series' JSON line: its file, number and stored points.
-void jsonhead(std::string& out, const std::string& name, const std::string& number) {
-  out += "{\"file\": ";
-  out += name;
-  out += ", \"series\": ";
-  out += number;
-  out += ", \"points\": [";
+void jsonhead(cursor& at, const std::string& name, long series) {
+  at.put("{\"file\": ");
+  at.put(name);
+  at.put(", \"series\": ");
+  at.p = writecount(at.p, series);
+  at.put(", \"points\": [");
   for (int16_t k = 0; k < npoints; k++) {
-    out += k ? ", [" : "[";
-    jsonnumber(out, tval[k]);
-    out += ", ";
-    jsonnumber(out, yval[k]);
-    out += ']';
+    at.put(k ? ", [" : "[");
+    at.p = jsonnumber(at.p, tval[k]);
+    at.put(", ");
+    at.p = jsonnumber(at.p, yval[k]);
+    at.put(']');
   }
-  out += "], \"fits\": [";
+  at.put("], \"fits\": [");
 }
 
 }  // namespace
 
-void appendresults(std::string& out, fitformat format, const std::string& file, int series) {
+std::string resultname(fitformat format, const std::string& file) {
+  switch (format) {
+    case fitformat::json: return jsonstring(file);
+    case fitformat::csv: return csvfield(file);
+    case fitformat::text: break;
+  }
+  return file;
+}
+
+size_t resultsroom(fitformat format, const std::string& name) {
+  switch (format) {
+    case fitformat::json: return name.size() + SERIESROOM;
+    case fitformat::csv: return 5 * name.size() + SERIESROOM;  // the name on each row
+    case fitformat::text: break;
+  }
+  return TEXTROOM;
+}
+
+char* writeresults(char* p, fitformat format, const std::string& name, long series) {
+  cursor at{p};
   buildpowers();
-  const std::string name = format == fitformat::json ? jsonstring(file) : csvfield(file);
-  const std::string number = std::to_string(series);
-  if (format == fitformat::json) jsonhead(out, name, number);
+  if (format == fitformat::json) jsonhead(at, name, series);
   for (int16_t n = 1; n <= 5; n++) {
     buildnormal(n);
     solvepolynomial(n, coef);
     const double q = rmserror(coef, n);
     switch (format) {
       case fitformat::text:
-        for (const std::string& line : resulttexts(n, q)) {
-          out += line;
-          out += '\n';
-        }
+        resulttexts(at, n, q, [](cursor& to, const std::string& line) {
+          to.put(line);
+          to.put('\n');
+        });
         break;
-      case fitformat::json: jsonfit(out, n, q); break;
-      case fitformat::csv: csvfit(out, name, number, n, q); break;
+      case fitformat::json: jsonfit(at, n, q); break;
+      case fitformat::csv: csvfit(at, name, series, n, q); break;
     }
   }
-  if (format == fitformat::json) out += "]}\n";
+  if (format == fitformat::json) at.put("]}\n");
+  return at.p;
 }
 
-std::string refusalresults(fitformat format, const std::string& file, int series, long line, const std::string& why) {
+std::string refusalresults(fitformat format, const std::string& file, long series, long line, const std::string& why) {
   switch (format) {
     case fitformat::json:
       return "{\"file\": " + jsonstring(file) + ", \"series\": " + std::to_string(series) +
@@ -121,8 +181,9 @@ std::string refusalresults(fitformat format, const std::string& file, int series
 }
 
 std::string fitresults(fitformat format, const std::string& file, int series) {
-  std::string out;
-  appendresults(out, format, file, series);
+  const std::string name = resultname(format, file);
+  std::string out(resultsroom(format, name), '\0');
+  out.resize(static_cast<size_t>(writeresults(out.data(), format, name, series) - out.data()));
   return out;
 }
 

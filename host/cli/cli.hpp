@@ -14,9 +14,11 @@ struct options {
   std::string screenshot, printer, printcommand;
   int64_t heap = -1;  // far-heap limit in bytes; -1: none
   std::string series, save, edit;
-  std::string lang;  // --lang: "pl" or "en"; empty: the locale's
-  std::vector<std::string> fits;
+  std::string lang;               // --lang: "pl" or "en"; empty: the locale's
+  std::vector<std::string> fits;  // the files of --fit, wherever they stand
   bool json = false, csv = false;
+  std::string filesfrom;   // --files-from: a list of more files for --fit
+  bool nullnames = false;  // --null: its names are NUL-separated
   // The options given that only a run of the program uses, in the order
   // --help lists them (--fit refuses each).
   std::vector<std::string> programoptions;

@@ -4,8 +4,13 @@
 // what goes with what is for the run to say (run.cpp).
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
+#include <sstream>
 
 #include "host/cli/cli.hpp"
 #include "pc/extended.hpp"
@@ -76,21 +81,91 @@ std::vector<CLI::Option*> addprogramoptions(CLI::App& app, options& o) {
   return added;
 }
 
-void addfitoptions(CLI::App& app, options& o) {
-  CLI::Option* fit =
-      app.add_option("--fit", o.fits,
-                     "no screen: fit degrees 1..5 to the points of these files ('-' = stdin, series separated "
-                     "by blank lines) and print the results")
-          ->expected(1, -1)
-          ->check(named);
+// --fit is a flag here: its files are sorted out of the words before CLI11
+// reads them (fitwords).
+CLI::Option* addfitoptions(CLI::App& app, options& o, bool& fit) {
+  CLI::Option* fitflag =
+      app.add_flag("--fit", fit,
+                   "no screen: fit degrees 1..5 to the points of the FILEs named anywhere on the line "
+                   "('-' = stdin, series separated by blank lines; every word after -- is a file) and print the "
+                   "results");
   CLI::Option* json = app.add_flag("--json", o.json,
                                    "with --fit: a JSON line a series: the file, the stored points, coefficients, Q, "
                                    "exchange counts, whether complete, and the texts")
-                          ->needs(fit);
+                          ->needs(fitflag);
   app.add_flag("--csv", o.csv,
                "with --fit: a CSV row a fit: file, series, degree, c0..c5, q, exchanges, complete, error")
-      ->needs(fit)
+      ->needs(fitflag)
       ->excludes(json);
+  CLI::Option* filesfrom = app.add_option("--files-from", o.filesfrom,
+                                          "with --fit: fit the files named in this file too ('-' = stdin), one a line")
+                               ->needs(fitflag)
+                               ->check(named);
+  app.add_flag("--null", o.nullnames, "with --files-from: the names are separated by NUL bytes, not lines")
+      ->needs(filesfrom);
+  return fitflag;
+}
+
+// The words of a --fit run as GNU tools take them: options anywhere among
+// the file names, "--" ending the options (every word after it a file
+// name, "-" still standard input). The file names go to files; the rest,
+// the value of each option that takes one beside it, is left for CLI11 to
+// read and check as it reads any command line. A line without --fit is
+// left as it stands. empty tells of a file named "".
+std::vector<std::string> fitwords(const CLI::App& app, int argc, char** argv, std::vector<std::string>& files,
+                                  bool& empty) {
+  std::vector<std::string> words(argv, argv + argc);
+  // The number of words the option at words[i] takes: itself, and its value
+  // when it takes one and has no "=VALUE" of its own.
+  auto optionwords = [&](size_t i) -> size_t {
+    const std::string& w = words[i];
+    const size_t equals = w.find('=');
+    const CLI::Option* option = app.get_option_no_throw(w.substr(0, equals));
+    return option != nullptr && equals == std::string::npos && option->get_items_expected_min() > 0 ? 2 : 1;
+  };
+  auto isoption = [](const std::string& w) { return w.size() > 1 && w[0] == '-'; };
+  bool fit = false;
+  for (size_t i = 1; i < words.size() && words[i] != "--" && !fit; i += isoption(words[i]) ? optionwords(i) : 1)
+    fit = words[i] == "--fit" || words[i].rfind("--fit=", 0) == 0;
+  if (!fit) return words;
+  std::vector<std::string> rest{words[0]};
+  auto file = [&](const std::string& name) {
+    files.push_back(name);
+    empty = empty || name.empty();
+  };
+  for (size_t i = 1; i < words.size(); i++) {
+    const std::string& w = words[i];
+    if (w == "--") {
+      for (i++; i < words.size(); i++) file(words[i]);
+    } else if (w.rfind("--fit=", 0) == 0) {
+      rest.push_back("--fit");
+      if (w.size() > 6) file(w.substr(6));
+    } else if (isoption(w)) {
+      const size_t n = std::min(optionwords(i), words.size() - i);
+      rest.insert(rest.end(), words.begin() + static_cast<long>(i), words.begin() + static_cast<long>(i + n));
+      i += n - 1;
+    } else {
+      file(w);
+    }
+  }
+  return rest;
+}
+
+// Writes what --help or --version prints; 0, or 1 (said) when standard
+// output fails, as a full disk makes it.
+int writeout(const std::string& text) {
+  for (size_t at = 0; at < text.size();) {
+    const ssize_t n = write(1, text.data() + at, text.size() - at);
+    if (n > 0) {
+      at += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      std::cerr << "trendal: standard output: " << std::strerror(n < 0 ? errno : EIO) << "\n";
+      return 1;
+    }
+  }
+  return 0;
 }
 
 }  // namespace
@@ -98,21 +173,36 @@ void addfitoptions(CLI::App& app, options& o) {
 int parseoptions(int argc, char** argv, options& o) {
   CLI::App app{"TRENDAL - least-squares polynomial fits of degrees 1 to 5 to up to 20 points", "trendal"};
   const std::vector<CLI::Option*> program = addprogramoptions(app, o);
-  addfitoptions(app, o);
+  bool fit = false, emptyname = false;
+  const CLI::Option* fitflag = addfitoptions(app, o, fit);
   app.footer(keyhelp());
   // The second line names the extended arithmetic in use.
   app.set_version_flag("--version",
                        std::string("trendal ") + TRENDAL_VERSION + "\nextended precision: " + extendedname);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::CallForVersion& e) {
-    return app.exit(e);
-  } catch (const CLI::ParseError& e) {
-    std::cerr << "trendal: " << e.what() << "\n(run trendal --help for the options)\n";
+  auto refused = [](const std::string& what) {
+    std::cerr << "trendal: " << what << "\n(run trendal --help for the options)\n";
     return 2;
+  };
+  try {
+    std::vector<std::string> words = fitwords(app, argc, argv, o.fits, emptyname);
+    std::vector<char*> pointers;
+    for (std::string& w : words) pointers.push_back(w.data());
+    app.parse(static_cast<int>(pointers.size()), pointers.data());
+  } catch (const CLI::CallForHelp& e) {
+    std::ostringstream out, err;
+    app.exit(e, out, err);
+    return writeout(out.str());
+  } catch (const CLI::CallForVersion& e) {
+    std::ostringstream out, err;
+    app.exit(e, out, err);
+    return writeout(out.str());
+  } catch (const CLI::ParseError& e) {
+    return refused(e.what());
   }
+  // As CLI11 says it of an option's value.
+  if (emptyname) return refused("--fit: an empty name; give a file name");
+  if (fitflag->count() > 0 && o.fits.empty() && o.filesfrom.empty())
+    return refused("--fit: 1 required TEXT:FILE missing");
   for (const CLI::Option* option : program)
     if (option->count() > 0) o.programoptions.push_back(option->get_name());
   // --keys and --keys-file are typed in the order they stand.

@@ -62,11 +62,17 @@ int fitrun(const options& o) {
     refuseunused(o.programoptions.front(), "--fit", "fits the files without starting the program");
     return 2;
   }
-  if (std::count(o.fits.begin(), o.fits.end(), "-") > 1) {
+  const auto streams = std::count(o.fits.begin(), o.fits.end(), "-");
+  if (streams > 1) {
     std::cerr << "trendal: --fit names - (standard input) more than once; it is read once\n";
     return 2;
   }
-  return fitseriesfiles(o.fits, o.json ? fitformat::json : o.csv ? fitformat::csv : fitformat::text);
+  if (streams > 0 && o.filesfrom == "-") {
+    std::cerr << "trendal: --fit - and --files-from - cannot both read standard input\n";
+    return 2;
+  }
+  const fitformat format = o.json ? fitformat::json : o.csv ? fitformat::csv : fitformat::text;
+  return fitseriesfiles(o.fits, format, o.filesfrom, o.nullnames);
 }
 
 // What the run starts with: its keys, the file it keeps its series in
@@ -179,7 +185,7 @@ int runsession(const options& o, seriesclaim& kept) {
 int hostmain(int argc, char** argv) {
   options o;
   if (const int ended = parseoptions(argc, argv, o); ended >= 0) return ended;
-  if (!o.fits.empty()) return fitrun(o);
+  if (!o.fits.empty() || !o.filesfrom.empty()) return fitrun(o);
   if (!refusepairs(o)) return 2;
   seriesclaim kept;
   const int status = runsession(o, kept);

@@ -4,12 +4,17 @@
 //
 // A series file holds one point a line: t and y as decimal numbers separated
 // by blanks, a tab, a comma or a semicolon; "#" starts a comment; empty lines
-// are skipped; the first line that is neither empty nor a comment may be a
-// header row of two names; 1 to 20 points, each value 0..10. A field may
-// stand in double quotes. In a line whose t and y a semicolon separates, and
-// inside quotes, a comma between two digits is a decimal comma. The file is
-// UTF-8 (a byte order mark is skipped) or UTF-16 with a byte order mark
-// (either byte order); a line has at most 4096 bytes (as UTF-8).
+// are skipped; 1 to 20 points, each value 0..10. A field may stand in double
+// quotes. In a line whose t and y a semicolon or a tab separates, and inside
+// quotes, a comma between two digits is a decimal comma. The file is UTF-8
+// (a byte order mark is skipped) or UTF-16 with a byte order mark (either
+// byte order); a line has at most 4096 bytes (as UTF-8).
+//
+// What spreadsheets and data frames write is read too: a first line "sep=X"
+// sets the separator of every line; the first line that is neither empty nor
+// a comment may be a header row, whose names t (or x) and y choose the
+// columns, an unnamed first column (an index) passed over; without one a
+// line holds two values, t and y.
 //
 // A value is converted as the point editor converts its field: the decimal
 // number rounded to double, then stored as single, and refused when that
@@ -80,28 +85,45 @@ constexpr size_t BLOCKSIZE = 65536;  // bytes read and written at once
 // The bytes of one input, read in large blocks and decoded on the way, so
 // that a batch of thousands of files costs little more than their fits. A
 // UTF-16 input (it begins with its byte order mark) comes out as UTF-8; a
-// UTF-8 byte order mark is skipped. Lines are counted here, across the
-// series of standard input.
+// UTF-8 byte order mark is skipped; a raw input (a list of names) is given
+// as it stands. Lines are counted here, across the series of standard input.
+//
+// Before a read that would wait (a pipe or a terminal with nothing in it
+// yet; never a regular file) beforewait is called, so that what the input
+// has given so far is answered before more is waited for.
 struct textinput {
   int fd = -1;
   unsigned char block[BLOCKSIZE];
   size_t at = 0, end = 0;
   bool eof = false;
   int error = 0;          // errno of a read that failed
+  bool raw = false;       // no byte order mark is looked for, no UTF-16 decoded
   int utf16 = 0;          // 0 UTF-8, 1 little-endian, 2 big-endian
   unsigned char utf8[4];  // a decoded character still to give
   int utf8at = 0, utf8end = 0;
-  int back = -1;         // a byte given back (after a CR)
-  int unit = -1;         // a UTF-16 unit given back (after a lone high surrogate)
-  long line = 0;         // lines read so far
-  bool stopped = false;  // a line too long or a read error: nothing more is read
+  int back = -1;  // a byte given back (after a CR)
+  int unit = -1;  // a UTF-16 unit given back (after a lone high surrogate)
+  bool mightwait = false;
+  void (*beforewait)(void*) = nullptr;
+  void* waiter = nullptr;  // beforewait's argument
+  long line = 0;           // lines read so far
+  bool passing = false;    // a series was refused: its lines up to the next blank line are passed over
+  bool cut = false;        // the last line was cut at MAXLINE, its rest not read yet
+  std::string text;        // the line being read, kept to spare an allocation a line
 };
 // The input of a path ("-" is standard input); false with the reason.
 bool openinput(textinput& in, const std::string& path, std::string& why);
 void closeinput(textinput& in);
 // Reads one line without its end (LF, CR LF or CR); false at the end of the
-// input. A line longer than MAXLINE is cut there and marked.
+// input. A line longer than MAXLINE is cut there and marked, the rest left
+// (skiprest reads it).
 bool readline(textinput& in, std::string& text, bool& toolong);
+void skiprest(textinput& in);
+// One name of a list (--files-from): up to the next line feed, or with nul
+// the next NUL byte; empty names are passed over. False at the end, or with
+// why set where the list is refused: a NUL byte in a list of lines, a name
+// longer than a path may be (MAXLINE bytes).
+bool readname(textinput& in, bool nul, std::string& name, std::string& why);
 
 // ---------------------------------------------------------------- series
 
@@ -111,15 +133,26 @@ struct seriesread {
   long line = 0;  // the line a refusal names (0: none)
   std::string refusal;
 };
+// What the lines of a series read so far say about the next: the separator
+// of a "sep=X" line, the header row and the columns it chose.
+struct seriesshape {
+  int16_t lines = 0;                   // lines read that were neither empty nor comments
+  bool header = false;                 // a header row was read
+  char separator = 0;                  // that of "sep=X" or of the header row choosing columns; 0: each line's own
+  int16_t tcolumn = -1, ycolumn = -1;  // the columns of t and y (from 0); -1: a line holds t and y alone
+};
 enum class readresult { points, refused, nothing, end };
+// The refusal of a line with a NUL byte, wherever it stands.
+inline constexpr char NULREFUSAL[] = "a NUL byte: a series file is text, UTF-8 or UTF-16 with a byte order mark";
 // One series: the whole input, or with blankends the lines up to the next
-// blank line (blank lines before them are skipped). In a refused series of
-// standard input the lines up to the next blank line are passed over; a
-// line too long or a read error ends the input.
+// blank line (blank lines before them are skipped). A refused series of
+// standard input is refused at its line; the next call passes over the
+// rest of it, up to the next blank line, and reads on. A read error ends
+// the input.
 readresult readseries(textinput& in, bool blankends, seriesread& s);
 // What refuses one line of a series, or "" when it is a point (added to s)
-// or nothing. header tells whether the series has had its header row.
-std::string readseriesline(seriesread& s, std::string& text, bool& header);
+// or nothing; shape carries what earlier lines said.
+std::string readseriesline(seriesread& s, std::string& text, seriesshape& shape);
 // The series into the store.
 void putstore(const seriesread& s);
 // "trendal: NAME[:LINE]: WHY" on standard error; the name for messages.
@@ -136,15 +169,22 @@ bool appendshortest(std::string& out, double x);
 // A stored single as the shortest decimal that the loader's own conversion
 // reads back to it.
 std::string storedtext(float x);
-// JSON has no infinity: such a value is written null. CSV has inf and -inf,
-// which spreadsheets and Python's float() read.
-void jsonnumber(std::string& out, float x);
-void jsonnumber(std::string& out, double x);
-void csvnumber(std::string& out, float x);
-void csvnumber(std::string& out, double x);
-// A string as JSON, appended (bytes that are not UTF-8 replaced), and a CSV
-// field, quoted (quotes doubled) when it holds a separator, a quote or a
-// line end.
+// The same written at p, which has room for NUMBERROOM bytes, for JSON
+// and CSV; the end of what was written. JSON has no infinity: such a value
+// is written null. CSV has inf and -inf, which spreadsheets and Python's
+// float() read. And a count (a series number, exchanges).
+constexpr size_t NUMBERROOM = 32;
+char* jsonnumber(char* p, float x);
+char* jsonnumber(char* p, double x);
+char* csvnumber(char* p, float x);
+char* csvnumber(char* p, double x);
+char* writecount(char* p, long k);
+// Text for JSON and CSV, which want UTF-8: each byte that is not part of a
+// well-formed UTF-8 character written \xHH (as messages show it), the rest
+// kept. As a JSON string, appended: quotes, backslashes and control
+// characters escaped, and every character past ASCII as \uXXXX (as the JSON
+// library writes them). As a CSV field: quoted (quotes doubled) when it
+// holds a separator, a quote or a line end.
 void jsonstring(std::string& out, const std::string& text);
 std::string jsonstring(const std::string& text);
 std::string csvfield(const std::string& text);

@@ -16,43 +16,62 @@ bool blankline(const std::string& text) {
   return true;
 }
 
+// The rest of a refused series of standard input, up to the next blank
+// line: its lines are counted, not read.
+void passover(textinput& in) {
+  std::string& text = in.text;
+  bool toolong = false;
+  if (in.cut) skiprest(in);
+  while (readline(in, text, toolong)) {
+    in.line++;
+    if (toolong) {
+      skiprest(in);
+    } else if (blankline(text)) {
+      break;
+    }
+  }
+  in.passing = false;
+}
+
 }  // namespace
 
 // One series: the whole input, or with blankends the lines up to the next
-// blank line (blank lines before them are skipped). In a refused series of
-// standard input the lines up to the next blank line are passed over; a
-// line too long or a read error ends the input.
+// blank line (blank lines before them are skipped). A refused series of
+// standard input is refused at its line, the rest passed over by the next
+// call; a read error ends the input.
 readresult readseries(textinput& in, bool blankends, seriesread& s) {
-  s = seriesread{};
-  std::string text;
-  bool toolong = false, started = false, header = false;
-  while (!in.stopped && readline(in, text, toolong)) {
+  s.count = 0;
+  s.line = 0;
+  s.refusal.clear();
+  for (int16_t k = 0; k < MAXPOINTS; k++) s.t[k] = s.y[k] = 0.0f;
+  if (in.passing) passover(in);
+  std::string& text = in.text;
+  seriesshape shape;
+  bool toolong = false, started = false;
+  while (readline(in, text, toolong)) {
     in.line++;
     if (toolong) {
-      if (s.refusal.empty()) {
-        s.refusal = "line longer than " + std::to_string(MAXLINE) + " characters";
-        s.line = in.line;
-      }
-      in.stopped = true;
-      break;
-    }
-    if (blankline(text)) {
+      // A run of NUL bytes is binary, not a long line.
+      s.refusal = text.find('\0') != std::string::npos ? NULREFUSAL
+                                                       : "line longer than " + std::to_string(MAXLINE) + " characters";
+    } else if (blankline(text)) {
       if (blankends && started) break;
       continue;
+    } else {
+      s.refusal = readseriesline(s, text, shape);
     }
     started = true;
-    if (!s.refusal.empty()) continue;
-    s.refusal = readseriesline(s, text, header);
     if (!s.refusal.empty()) {
       s.line = in.line;
-      if (!blankends) break;
+      in.passing = blankends;
+      break;
     }
   }
   if (in.error != 0 && s.refusal.empty()) {
     s.line = in.line + 1;
     s.refusal = std::string("cannot read: ") + std::strerror(in.error);
-    in.error = 0;  // said once
-    in.stopped = true;
+    in.error = 0;  // said once; the input is at its end
+    in.passing = false;
     started = true;
   }
   if (!s.refusal.empty()) return readresult::refused;

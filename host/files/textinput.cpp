@@ -1,8 +1,12 @@
-// Text input of series files: the bytes of a file or of standard input,
-// read in large blocks, decoded from UTF-16 to UTF-8 on the way, cut into
-// lines.
+// Text input of series files and lists of names: the bytes of a file or of
+// standard input, read in large blocks, decoded from UTF-16 to UTF-8 on the
+// way, cut into lines or names.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <poll.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -10,6 +14,17 @@
 #include "host/files/files.hpp"
 
 namespace {
+
+// Whether a read of the input would wait: nothing in a pipe or terminal
+// yet. (Without poll, every read of one is taken to wait.)
+bool wouldwait(const textinput& in) {
+#ifndef _WIN32
+  pollfd p{in.fd, POLLIN, 0};
+  return poll(&p, 1, 0) == 0;
+#else
+  return true;
+#endif
+}
 
 // Reads more into the block, keeping the bytes not yet taken.
 void fill(textinput& in) {
@@ -19,6 +34,7 @@ void fill(textinput& in) {
     in.end -= in.at;
     in.at = 0;
   }
+  if (in.mightwait && in.beforewait != nullptr && wouldwait(in)) in.beforewait(in.waiter);
   for (;;) {
     const ssize_t n = read(in.fd, in.block + in.end, BLOCKSIZE - in.end);
     if (n > 0) {
@@ -39,6 +55,7 @@ int rawbyte(textinput& in) {
 
 // The first bytes tell the encoding.
 void begin(textinput& in) {
+  if (in.raw) return;
   while (in.end < 3 && !in.eof) fill(in);
   const unsigned char* b = in.block;
   const size_t n = in.end;
@@ -119,12 +136,13 @@ int nextbyte(textinput& in) {
 // input. A line longer than MAXLINE is cut there and marked.
 bool readline(textinput& in, std::string& text, bool& toolong) {
   text.clear();
-  toolong = false;
+  toolong = in.cut = false;
   int c = nextbyte(in);
   if (c < 0) return false;
   for (; c >= 0 && c != '\n' && c != '\r'; c = nextbyte(in)) {
     if (text.size() == MAXLINE) {
-      toolong = true;
+      in.back = c;
+      toolong = in.cut = true;
       return true;
     }
     text += static_cast<char>(c);
@@ -134,6 +152,40 @@ bool readline(textinput& in, std::string& text, bool& toolong) {
     if (next != '\n') in.back = next;
   }
   return true;
+}
+
+// The rest of a line that readline cut, read and dropped.
+void skiprest(textinput& in) {
+  in.cut = false;
+  int c = nextbyte(in);
+  while (c >= 0 && c != '\n' && c != '\r') c = nextbyte(in);
+  if (c == '\r') {
+    const int next = nextbyte(in);
+    if (next != '\n') in.back = next;
+  }
+}
+
+// One name of a list; false at its end, or with why when the list is
+// refused there.
+bool readname(textinput& in, bool nul, std::string& name, std::string& why) {
+  const int separator = nul ? 0 : '\n';
+  for (;;) {
+    name.clear();
+    int c = nextbyte(in);
+    if (c < 0) return false;
+    for (; c >= 0 && c != separator; c = nextbyte(in)) {
+      if (c == 0) {
+        why = "a NUL byte in a list of names a line; give --null for NUL-separated names";
+        return false;
+      }
+      if (name.size() == MAXLINE) {
+        why = "a name longer than " + std::to_string(MAXLINE) + " bytes; is it a list of names?";
+        return false;
+      }
+      name += static_cast<char>(c);
+    }
+    if (!name.empty()) return true;
+  }
 }
 
 // The input of a path ("-" is standard input); false with the reason.
@@ -147,6 +199,9 @@ bool openinput(textinput& in, const std::string& path, std::string& why) {
       return false;
     }
   }
+  // A regular file never waits: it is read without asking.
+  struct stat kind;
+  in.mightwait = fstat(in.fd, &kind) != 0 || !S_ISREG(kind.st_mode);
   begin(in);
   return true;
 }
