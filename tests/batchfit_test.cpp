@@ -3,14 +3,19 @@
 // series in one run; the command line as GNU tools take it (options
 // anywhere, --), streams that go on past a refused series and answer each
 // series as it comes, lists of files (--files-from), names that are not
-// UTF-8, and output that cannot be written.
+// UTF-8, and output that cannot be written. On Windows (under wine) what
+// needs Linux's own files (/dev/zero, /dev/full), names Windows cannot hold
+// (a line end, bytes that are not UTF-8) or pipes driven by fork and poll
+// is left out, saying so.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <poll.h>
+#include <sys/wait.h>
+#endif
 
 #include <chrono>
 #include <cmath>
@@ -563,15 +568,20 @@ TEST(FitStream, ARefusedSeriesIsRefusedAlone) {
 // bad line and not read on (a file of endless NUL bytes ends at once).
 TEST(FitStream, ANamedFileIsOneSeries) {
   const std::string nul = "a NUL byte: a series file is text, UTF-8 or UTF-16 with a byte order mark";
+#ifdef _WIN32
+  skiprow("/dev/zero", "Linux's endless file of NUL bytes");
+#else
   const outcome zero = runtrendal("--fit /dev/zero --json");
   EXPECT_EQ(zero.status, 2);
   EXPECT_EQ(zero.err, "trendal: /dev/zero:1: " + nul + "\n");
+#endif
   const std::string path = writefile("two.txt", "0 1\n1 2\n\n1 x\n\n2 3\n");
   const outcome o = runtrendal("--fit '" + path + "' --csv");
   EXPECT_EQ(o.status, 2);
   EXPECT_EQ(o.out, csvheader() + path + ",1,,,,,,,,,,,\"line 4: \"\"x\"\" is not a number\"\n");
 }
 
+#ifndef _WIN32
 // The program with pipes on both ends: the test writes its standard input
 // and reads its standard output as they go.
 struct pipedrun {
@@ -624,7 +634,12 @@ std::string readlines(int fd, size_t lines, int seconds) {
 // the next: each answer comes while the program waits for more input
 // (the output would otherwise be held until the input ends, and the two
 // would wait for each other).
+#endif
+
 TEST(FitStream, AnswersBeforeTheNextSeriesIsWritten) {
+#ifdef _WIN32
+  GTEST_SKIP() << "drives the program through two pipes with fork and poll";
+#else
   struct row {
     const char* format;
     size_t lines;  // a series' lines of output
@@ -650,6 +665,7 @@ TEST(FitStream, AnswersBeforeTheNextSeriesIsWritten) {
     const std::string whole = writefile("whole.txt", first + second);
     EXPECT_EQ(answer + rest, runtrendal(std::string("--fit - ") + r.format + " <'" + whole + "'").out);
   }
+#endif
 }
 
 // ---------------------------------------------------------------- lists of files
@@ -661,7 +677,9 @@ TEST(FitFilesFrom, SameAsTheNamesOnTheCommandLine) {
   const std::string dir = scratchfolder("lists");
   writepath(dir + "/a.txt", samplefile);
   writepath(dir + "/b c.txt", "1 1\n2 4\n3 9\n");
+#ifndef _WIN32
   writepath(dir + "/new\nline.txt", "1 2\n2 3\n");
+#endif
   writepath(dir + "/bad.txt", "1 12\n");
   writepath(dir + "/lines", "a.txt\n\nb c.txt\nbad.txt\n");
   writepath(dir + "/nul", bytes("a.txt\0b c.txt\0new\nline.txt\0"));
@@ -680,6 +698,12 @@ TEST(FitFilesFrom, SameAsTheNamesOnTheCommandLine) {
   };
   // clang-format on
   for (const row& r : rows) {
+#ifdef _WIN32
+    if (r.names.find('\n') != std::string::npos) {
+      skiprow(r.name, "a Windows name holds no line end");
+      continue;
+    }
+#endif
     for (const char* format : {"--csv", "--json", ""}) {
       SCOPED_TRACE(std::string(r.name) + " " + format);
       const outcome list = runin(dir, std::string("--fit ") + format + " " + r.list);
@@ -700,7 +724,7 @@ TEST(FitFilesFrom, SameAsTheNamesOnTheCommandLine) {
 TEST(FitFilesFrom, RefusesWhatItCannotRead) {
   const std::string dir = scratchfolder("badlists");
   writepath(dir + "/a.txt", samplefile);
-  writepath(dir + "/nul", bytes("a.txt\na.txt\0b.txt\n"));
+  writepath(dir + "/nuls", bytes("a.txt\na.txt\0b.txt\n"));  // (NUL is Windows' null device)
   writepath(dir + "/long", "a.txt\n" + std::string(5000, 'x'));
   writepath(dir + "/longnul", bytes("a.txt\0") + std::string(5000, 'x'));
   writepath(dir + "/dash", "a.txt\n-\n");
@@ -709,7 +733,7 @@ TEST(FitFilesFrom, RefusesWhatItCannotRead) {
     std::string err;
   };
   const row rows[] = {
-      {"nul", "trendal: nul: a NUL byte in a list of names a line; give --null for NUL-separated names\n"},
+      {"nuls", "trendal: nuls: a NUL byte in a list of names a line; give --null for NUL-separated names\n"},
       {"long", "trendal: long: a name longer than 4096 bytes; is it a list of names?\n"},
       {"longnul --null", "trendal: longnul: a name longer than 4096 bytes; is it a list of names?\n"},
   };
@@ -735,6 +759,9 @@ TEST(FitFilesFrom, RefusesWhatItCannotRead) {
 // json and csv, which pandas shares) read the whole output; UTF-8 names as
 // they are.
 TEST(FitOutput, NamesThatAreNotUtf8AreEscapedAlike) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a Windows name is UTF-16: it cannot hold bytes that are not UTF-8 (and python3 reads the CSV)";
+#endif
   const std::string dir = scratchfolder("names");
   struct row {
     std::string name, shown;
@@ -783,6 +810,9 @@ TEST(FitOutput, JsonStringsAsTheLibraryWritesThem) {
 // Output that cannot be written (a full disk) is said, with exit status 1,
 // for --help and --version as for the fits.
 TEST(FitOutput, WriteErrorsSayWhy) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Linux's full device (/dev/full)";
+#endif
   const std::string path = writefile("sample.txt", samplefile);
   const std::string stream = writefile("stream.txt", std::string(samplefile) + "\n\n1 1\n2 2\n");
   for (const std::string& arguments :

@@ -17,7 +17,7 @@ namespace {
 
 // Whether a read of the input would wait: nothing in a pipe or terminal
 // yet. (Without poll, every read of one is taken to wait.)
-bool wouldwait(const textinput& in) {
+bool wouldwait([[maybe_unused]] const textinput& in) {
 #ifndef _WIN32
   pollfd p{in.fd, POLLIN, 0};
   return poll(&p, 1, 0) == 0;
