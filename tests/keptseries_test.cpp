@@ -36,6 +36,8 @@ const std::string samplekept = "0 2\n1 1\n2 1\n3 2\n4 4\n5 4\n6 3\n7 5\n8 8\n9 9
 // that holds it (holdingcommand, let go by the file dir/release): it waits
 // there until a signal ends it.
 std::vector<std::string> waiting(const std::string& dir) {
+  fs::remove(dir + "/release");
+  fs::remove(dir + "/release.held");
   return {"--headless", "--keys", "e s d Esc o Esc p 2", "--print-command", holdingcommand(dir + "/release")};
 }
 
@@ -46,9 +48,11 @@ const char* const NOLINKS = "wine makes no symbolic links (CreateSymbolicLinkW d
 // No signal ends the waiting run: its print command lets it go, and the run
 // goes on to its end.
 const int ENDED = 0;
-int endwaiting(pid_t run, pid_t, const std::string& dir) {
+int endwaiting(pid_t run, pid_t command, const std::string& dir) {
   writepath(dir + "/release", "");
-  return finish(run, 30);
+  const int status = finish(run, 30);
+  killprocess(command);
+  return status;
 }
 #else
 // SIGTERM ends the waiting run, its print command killed after it.
@@ -70,10 +74,17 @@ pid_t start(const std::vector<std::string>& arguments, const std::string& dir, c
 }
 
 // The print command of a run that waits in it; -1 when none started in time.
-pid_t printcommand(pid_t run) {
+// (Windows gives a process id again as soon as its process has ended, so a
+// run may bear the id of an earlier one whose command still waits: there
+// the command's own release.held says it is this run's.)
+pid_t printcommand(pid_t run, [[maybe_unused]] const std::string& dir) {
   for (int i = 0; i < 600; ++i) {
     const std::vector<pid_t> kids = childrenof(run);
+#ifdef _WIN32
+    if (!kids.empty() && fs::exists(dir + "/release.held")) return kids.front();
+#else
     if (!kids.empty()) return kids.front();
+#endif
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return -1;
@@ -206,7 +217,7 @@ TEST(KeptSeries, SignalsEndAHeadlessRunAfterTheWrite) {
     const std::vector<std::string> env =
         r.during.empty() ? std::vector<std::string>{} : std::vector<std::string>{"TRENDAL_SAVE_PAUSE=300"};
     const pid_t pid = start(arguments, dir, "run", env);
-    const pid_t command = printcommand(pid);
+    const pid_t command = printcommand(pid, dir);
     ASSERT_GT(command, 0) << "the print command did not start; " << slurp(dir + "/run.err");
     kill(pid, r.first);
     if (!r.during.empty()) {
@@ -238,7 +249,7 @@ TEST(KeptSeries, OneRunEditsAFileAtATime) {
   std::vector<std::string> arguments = waiting(dir);
   arguments.insert(arguments.end(), {"--edit", "series.txt"});
   const pid_t first = start(arguments, dir, "first");
-  const pid_t command = printcommand(first);
+  const pid_t command = printcommand(first, dir);
   ASSERT_GT(command, 0) << "the print command did not start; " << slurp(dir + "/first.err");
   const std::string lock = dir + "/.series.txt.trendal";
   const std::string canonicallock = fs::canonical(dir).string() + "/.series.txt.trendal";
@@ -298,11 +309,10 @@ TEST(KeptSeries, AChangeByAnotherProgramIsKeptAsFileTilde) {
     fs::remove(file);
     fs::remove(file + "~");
     writepath(file, "1 1\n2 2\n");
-    fs::remove(dir + "/release");
     std::vector<std::string> arguments = waiting(dir);
     arguments.insert(arguments.end(), {r.option, "series.txt"});
     const pid_t pid = start(arguments, dir, "run");
-    const pid_t command = printcommand(pid);
+    const pid_t command = printcommand(pid, dir);
     ASSERT_GT(command, 0) << "the print command did not start; " << slurp(dir + "/run.err");
     if (r.renamed) {
       writepath(dir + "/other.tmp", r.other);
