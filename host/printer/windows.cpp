@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host/printer/printer.hpp"
+#include "host/system/system.hpp"
 
 namespace {
 
@@ -32,31 +33,6 @@ const struct { DWORD spooler; int16_t bios; } spoolerstatus[] = {
 };
 // clang-format on
 const int16_t SELECTED = 0x10, NOTBUSY = 0x80;
-
-std::wstring wide(const std::string& text) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring w(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), w.data(), n);
-  return w;
-}
-
-std::string utf8(const std::wstring& text) {
-  const int n =
-      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string s(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), s.data(), n, nullptr, nullptr);
-  return s;
-}
-
-std::string errortext(DWORD code) {
-  wchar_t* text = nullptr;
-  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                 code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string s = text != nullptr ? utf8(text) : "error " + std::to_string(code);
-  LocalFree(text);
-  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '.')) s.pop_back();
-  return s;
-}
 
 // One word as the C library's start-up splits a command line: quoted when it
 // has a blank or a quote, a quote and the backslashes before it escaped.

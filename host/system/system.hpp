@@ -29,6 +29,14 @@
 #include <functional>
 #include <string>
 
+#ifdef _WIN32
+// Windows' own text: its calls take UTF-16, the host speaks UTF-8; and what
+// the system says of an error code (GetLastError's), in one line.
+std::wstring wide(const std::string& text);
+std::string utf8(const std::wstring& text);
+std::string errortext(unsigned long code);
+#endif
+
 // ---------------------------------------------------------------- libraries
 
 // Shared libraries (the window's SDL2, the PDF pages' cairo) are opened when

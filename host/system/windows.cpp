@@ -50,8 +50,6 @@
 
 #include "host/system/system.hpp"
 
-namespace {
-
 std::wstring wide(const std::string& text) {
   const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring w(static_cast<size_t>(n), L'\0');
@@ -59,16 +57,15 @@ std::wstring wide(const std::string& text) {
   return w;
 }
 
-std::string utf8(const wchar_t* text) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 1) return {};
-  std::string s(static_cast<size_t>(n - 1), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, s.data(), n, nullptr, nullptr);
+std::string utf8(const std::wstring& text) {
+  const int n =
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string s(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), s.data(), n, nullptr, nullptr);
   return s;
 }
 
-// What the system says of an error code, in one line.
-std::string errortext(DWORD code) {
+std::string errortext(unsigned long code) {
   wchar_t* text = nullptr;
   FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                  code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
@@ -77,6 +74,8 @@ std::string errortext(DWORD code) {
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '.')) s.pop_back();
   return s;
 }
+
+namespace {
 
 bool separator(char c) { return c == '/' || c == '\\'; }
 
@@ -258,7 +257,7 @@ bool followlinks(const std::string& path, std::string& target) {
     final = L"\\" + final.substr(7);
   else if (final.rfind(L"\\\\?\\", 0) == 0)
     final = final.substr(4);
-  target = utf8(final.c_str());
+  target = utf8(final);
   return true;
 }
 
