@@ -387,7 +387,14 @@ static int runchild(const std::vector<std::string>& words, int outfd, int errfd,
   si.hStdError = inheritable(errfd);
   si.hStdInput = infd >= 0 ? inheritable(infd) : inheritable(0);
   PROCESS_INFORMATION pi{};
-  const bool started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+  // (wine on a busy machine now and then fails to start a process: a start
+  // that fails is said and tried again, twice)
+  bool started = false;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    if (attempt > 0) Sleep(500);
+    started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    if (!started) std::fprintf(stderr, "the child did not start (error %lu)\n", GetLastError());
+  }
   for (HANDLE h : {si.hStdOutput, si.hStdError, si.hStdInput})
     if (h != nullptr) CloseHandle(h);
   if (!started) return -1;
