@@ -42,6 +42,7 @@
 #include "display/display.hpp"
 #include "host/cli/cli.hpp"
 #include "host/printer/printer.hpp"
+#include "host/system/system.hpp"
 #include "pc/adapter.hpp"
 #include "pc/machine.hpp"
 
@@ -349,24 +350,6 @@ static std::wstring widened(const std::string& text) {
   return w;
 }
 
-// One word of a command line as the C library's start-up splits it again.
-static std::wstring quotedword(const std::wstring& word) {
-  if (!word.empty() && word.find_first_of(L" \t\"") == std::wstring::npos) return word;
-  std::wstring q = L"\"";
-  size_t backslashes = 0;
-  for (const wchar_t c : word) {
-    if (c == L'\\') {
-      backslashes++;
-      continue;
-    }
-    q.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-    backslashes = 0;
-    q += c;
-  }
-  q.append(2 * backslashes, L'\\');
-  return q + L"\"";
-}
-
 // An inheritable copy of the file descriptor's handle, for a child's standard stream.
 static HANDLE inheritable(int fd) {
   HANDLE copy = nullptr;
@@ -378,8 +361,7 @@ static HANDLE inheritable(int fd) {
 // The child, started from this test binary with its standard streams in the
 // files; its exit code, or -1 when it could not start.
 static int runchild(const std::vector<std::string>& words, int outfd, int errfd, int infd) {
-  std::wstring line;
-  for (const std::string& w : words) line += (line.empty() ? L"" : L" ") + quotedword(widened(w));
+  std::wstring line = commandline(words);
   STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
@@ -597,8 +579,7 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& dir, const 
     return _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, 0644);
   };
   const int outfd = logfile(".out"), errfd = logfile(".err");
-  std::wstring line;
-  for (const std::string& w : args) line += (line.empty() ? L"" : L" ") + quotedword(widened(w));
+  std::wstring line = commandline(args);
   std::wstring environment = environmentwith(env);
   STARTUPINFOW si{};
   si.cb = sizeof si;

@@ -34,25 +34,6 @@ const struct { DWORD spooler; int16_t bios; } spoolerstatus[] = {
 // clang-format on
 const int16_t SELECTED = 0x10, NOTBUSY = 0x80;
 
-// One word as the C library's start-up splits a command line: quoted when it
-// has a blank or a quote, a quote and the backslashes before it escaped.
-std::wstring quoted(const std::wstring& word) {
-  if (!word.empty() && word.find_first_of(L" \t\"") == std::wstring::npos) return word;
-  std::wstring q = L"\"";
-  size_t backslashes = 0;
-  for (const wchar_t c : word) {
-    if (c == L'\\') {
-      backslashes++;
-      continue;
-    }
-    q.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-    backslashes = 0;
-    q += c;
-  }
-  q.append(2 * backslashes, L'\\');
-  return q + L"\"";
-}
-
 HANDLE processof(pid_t child) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(child)); }
 
 // A printer of the spooler, one document a job.
@@ -145,8 +126,7 @@ int commandprinter::start() {
     return -1;
   }
   SetHandleInformation(writeend, HANDLE_FLAG_INHERIT, 0);  // the program's end stays the program's
-  std::wstring line;
-  for (const std::string& w : words) line += (line.empty() ? L"" : L" ") + quoted(wide(w));
+  std::wstring line = commandline(words);
   STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #ifdef _WIN32
 // Windows' own text: its calls take UTF-16, the host speaks UTF-8; and what
@@ -35,6 +36,9 @@
 std::wstring wide(const std::string& text);
 std::string utf8(const std::wstring& text);
 std::string errortext(unsigned long code);
+// One command line of words for CreateProcess, each quoted the way the C
+// library's start-up splits the line again.
+std::wstring commandline(const std::vector<std::string>& words);
 #endif
 
 // ---------------------------------------------------------------- libraries

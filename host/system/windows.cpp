@@ -47,6 +47,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "host/system/system.hpp"
 
@@ -73,6 +74,34 @@ std::string errortext(unsigned long code) {
   LocalFree(text);
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '.')) s.pop_back();
   return s;
+}
+
+std::wstring commandline(const std::vector<std::string>& words) {
+  std::wstring line;
+  for (const std::string& word : words) {
+    const std::wstring w = wide(word);
+    if (!line.empty()) line += L' ';
+    if (!w.empty() && w.find_first_of(L" \t\"") == std::wstring::npos) {
+      line += w;
+      continue;
+    }
+    // Quoted: a quote and the backslashes before it escaped, the
+    // backslashes before the closing quote doubled.
+    line += L'"';
+    size_t backslashes = 0;
+    for (const wchar_t c : w) {
+      if (c == L'\\') {
+        backslashes++;
+        continue;
+      }
+      line.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+      backslashes = 0;
+      line += c;
+    }
+    line.append(2 * backslashes, L'\\');
+    line += L'"';
+  }
+  return line;
 }
 
 namespace {
