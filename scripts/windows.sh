@@ -273,7 +273,7 @@ window=$!
 timeout 60 xdotool search --sync --onlyvisible --name '^TRENDAL$' >/dev/null ||
   { kill "$xvfb"; fail "no window for Ctrl-C: $(cat "$win/ctrlc.err")"; }
 # A second after the window shows: a Ctrl-C in its very first moment left
-# the run hung under wine about once in thirty tries (its lock file made,
+# the run hung under wine about once in forty tries (its lock file made,
 # the series not written), a second later never in seventy. Not yet
 # understood: the check waits, and is bounded, so that a hang fails it.
 sleep 1
