@@ -343,13 +343,6 @@ void skiprow(const std::string& row, const std::string& why) {
 }
 
 #ifdef _WIN32
-static std::wstring widened(const std::string& text) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring w(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), w.data(), n);
-  return w;
-}
-
 // An inheritable copy of the file descriptor's handle, for a child's standard stream.
 static HANDLE inheritable(int fd) {
   HANDLE copy = nullptr;
@@ -397,10 +390,7 @@ static int runchild(const std::vector<std::string>& words, int outfd, int errfd,
 static std::string selfpath() {
   wchar_t path[32768];
   const DWORD n = GetModuleFileNameW(nullptr, path, 32768);
-  const int size = WideCharToMultiByte(CP_UTF8, 0, path, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
-  std::string self(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, path, static_cast<int>(n), self.data(), size, nullptr, nullptr);
-  return self;
+  return utf8(std::wstring(path, n));
 }
 #else
 // This test binary, to start again as a child: /proc/self/exe, or under an
@@ -561,7 +551,7 @@ std::wstring environmentwith(const std::vector<std::string>& env) {
   }
   FreeEnvironmentStringsW(block);
   for (const std::string& e : env) {
-    const std::wstring entry = widened(e);
+    const std::wstring entry = wide(e);
     all[entry.substr(0, entry.find(L'='))] = entry;
   }
   std::wstring joined;
@@ -575,7 +565,7 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& dir, const 
             const std::string& tag) {
   // TAG.out and TAG.err in dir, as the child's own folder (TAG may be a whole path).
   auto logfile = [&](const char* suffix) {
-    const std::wstring path = (fs::path(widened(dir)) / widened(tag + suffix)).wstring();
+    const std::wstring path = (fs::path(wide(dir)) / wide(tag + suffix)).wstring();
     return _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, 0644);
   };
   const int outfd = logfile(".out"), errfd = logfile(".err");
@@ -590,7 +580,7 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& dir, const 
   PROCESS_INFORMATION pi{};
   const bool started = outfd >= 0 && errfd >= 0 &&
                        CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                                      environment.data(), widened(dir).c_str(), &si, &pi);
+                                      environment.data(), wide(dir).c_str(), &si, &pi);
   for (HANDLE h : {si.hStdOutput, si.hStdError, si.hStdInput})
     if (h != nullptr) CloseHandle(h);
   for (const int fd : {outfd, errfd})
