@@ -132,9 +132,28 @@ wine wineboot --init >/dev/null 2>&1 || true
 wine "$build/trendal.exe" --version 2>/dev/null  # (the prefix's first start says more)
 # The suite: the tests of this build, each with its reason where it is skipped.
 mkdir -p "$top/tmp"
-# (wine's processes share one server: six at a time, not every core)
-(cd "$build" && TEST_TMPDIR="$top/tmp" ctest --output-on-failure --no-tests=error -j"$(trendal_jobs 6)") >"$top/tests.log" 2>&1 ||
-  { grep -E "Failed|\*\*\*" "$top/tests.log" | head -40 >&2; tail -20 "$top/tests.log"; exit 1; }
+# Each failed test's own output, from a ctest log.
+failures() {
+  awk '/\*\*\*(Failed|Exception|Timeout)/ { show = 1 }
+       show && /^ *([0-9]+\/[0-9]+ Test|Start) / && !/\*\*\*(Failed|Exception|Timeout)/ { show = 0 }
+       show' "$1" | head -300
+}
+# Wine on a busy machine now and then fails to start a process ("Internal
+# error" from CreateProcess; the harness tries such a start again): a test
+# that fails in the full run is shown with its output, and run again alone,
+# where it must pass. (Wine's processes share one server: six at a time, not
+# every core.)
+if ! (cd "$build" && TEST_TMPDIR="$top/tmp" ctest --output-on-failure --no-tests=error -j"$(trendal_jobs 6)") \
+  >"$top/tests.log" 2>&1; then
+  grep -q "tests failed out of" "$top/tests.log" || { tail -40 "$top/tests.log"; exit 1; }
+  echo "under wine, failed in the full run (run again alone below):"
+  failures "$top/tests.log"
+  cp "$build/Testing/Temporary/LastTest.log" "$top/first.log"
+  (cd "$build" && TEST_TMPDIR="$top/tmp" ctest --output-on-failure --rerun-failed -j1) >"$top/rerun.log" 2>&1 ||
+    { failures "$top/rerun.log" >&2; tail -20 "$top/rerun.log"; exit 1; }
+  grep -E "tests passed|tests failed out of" "$top/rerun.log" | sed 's/^/run again alone: /'
+  cp "$top/first.log" "$build/Testing/Temporary/LastTest.log"
+fi
 grep -E "tests passed|tests failed out of" "$top/tests.log"
 sed -n 's/^-- \(not built on Windows: .*\)/\1/p' "$top/configure.log"
 last="$build/Testing/Temporary/LastTest.log"

@@ -214,7 +214,14 @@ outcome runshell(const std::string& command) {
   // command line that starts with one.
   std::replace(line.begin(), line.end(), '\'', '"');
   line = "\"" + line + "\"";
-  const int raw = std::system(line.c_str());
+  // (-1 is cmd.exe not started, which wine on a busy machine now and then
+  // does: said, and tried again, twice)
+  int raw = -1;
+  for (int attempt = 0; attempt < 3 && raw == -1; ++attempt) {
+    if (attempt > 0) Sleep(500);
+    raw = std::system(line.c_str());
+    if (raw == -1) std::fprintf(stderr, "cmd.exe did not start (%s)\n", std::strerror(errno));
+  }
   outcome o{raw, slurp(out), slurp(err)};
 #else
   const int raw = std::system(line.c_str());
@@ -351,28 +358,36 @@ static HANDLE inheritable(int fd) {
   return copy;
 }
 
-// The child, started from this test binary with its standard streams in the
-// files; its exit code, or -1 when it could not start.
-static int runchild(const std::vector<std::string>& words, int outfd, int errfd, int infd) {
+// A child with its standard streams in the files (their handles closed here
+// once it has them), in dir or this process's own folder, with env or this
+// process's own environment. Wine on a busy machine now and then fails to
+// start a process: a start that fails is said and tried again, twice.
+static bool startchild(const std::vector<std::string>& words, int outfd, int errfd, int infd,
+                       const std::wstring* dir, std::wstring* env, PROCESS_INFORMATION& pi) {
   std::wstring line = commandline(words);
   STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
   si.hStdOutput = inheritable(outfd);
   si.hStdError = inheritable(errfd);
-  si.hStdInput = infd >= 0 ? inheritable(infd) : inheritable(0);
-  PROCESS_INFORMATION pi{};
-  // (wine on a busy machine now and then fails to start a process: a start
-  // that fails is said and tried again, twice)
+  si.hStdInput = inheritable(infd >= 0 ? infd : 0);
   bool started = false;
   for (int attempt = 0; attempt < 3 && !started; ++attempt) {
     if (attempt > 0) Sleep(500);
-    started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
-    if (!started) std::fprintf(stderr, "the child did not start (error %lu)\n", GetLastError());
+    started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, env != nullptr ? CREATE_UNICODE_ENVIRONMENT : 0,
+                             env != nullptr ? env->data() : nullptr, dir != nullptr ? dir->c_str() : nullptr, &si, &pi);
+    if (!started) std::fprintf(stderr, "the child did not start (%s)\n", errortext(GetLastError()).c_str());
   }
   for (HANDLE h : {si.hStdOutput, si.hStdError, si.hStdInput})
     if (h != nullptr) CloseHandle(h);
-  if (!started) return -1;
+  return started;
+}
+
+// The child, started from this test binary with its standard streams in the
+// files; its exit code, or -1 when it could not start.
+static int runchild(const std::vector<std::string>& words, int outfd, int errfd, int infd) {
+  PROCESS_INFORMATION pi{};
+  if (!startchild(words, outfd, errfd, infd, nullptr, nullptr, pi)) return -1;
   // A child that has not ended in two minutes will not: it is ended, and
   // its run fails (a headless run ends when its keys are used up).
   DWORD code = 0;
@@ -569,20 +584,10 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& dir, const 
     return _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, 0644);
   };
   const int outfd = logfile(".out"), errfd = logfile(".err");
-  std::wstring line = commandline(args);
   std::wstring environment = environmentwith(env);
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdOutput = inheritable(outfd);
-  si.hStdError = inheritable(errfd);
-  si.hStdInput = inheritable(0);
+  const std::wstring folder = wide(dir);
   PROCESS_INFORMATION pi{};
-  const bool started = outfd >= 0 && errfd >= 0 &&
-                       CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                                      environment.data(), wide(dir).c_str(), &si, &pi);
-  for (HANDLE h : {si.hStdOutput, si.hStdError, si.hStdInput})
-    if (h != nullptr) CloseHandle(h);
+  const bool started = outfd >= 0 && errfd >= 0 && startchild(args, outfd, errfd, -1, &folder, &environment, pi);
   for (const int fd : {outfd, errfd})
     if (fd >= 0) close(fd);
   if (!started) return -1;
