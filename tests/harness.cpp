@@ -362,8 +362,8 @@ static HANDLE inheritable(int fd) {
 // once it has them), in dir or this process's own folder, with env or this
 // process's own environment. Wine on a busy machine now and then fails to
 // start a process: a start that fails is said and tried again, twice.
-static bool startchild(const std::vector<std::string>& words, int outfd, int errfd, int infd,
-                       const std::wstring* dir, std::wstring* env, PROCESS_INFORMATION& pi) {
+static bool startchild(const std::vector<std::string>& words, int outfd, int errfd, int infd, const std::wstring* dir,
+                       std::wstring* env, PROCESS_INFORMATION& pi) {
   std::wstring line = commandline(words);
   STARTUPINFOW si{};
   si.cb = sizeof si;
@@ -374,8 +374,9 @@ static bool startchild(const std::vector<std::string>& words, int outfd, int err
   bool started = false;
   for (int attempt = 0; attempt < 3 && !started; ++attempt) {
     if (attempt > 0) Sleep(500);
-    started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, env != nullptr ? CREATE_UNICODE_ENVIRONMENT : 0,
-                             env != nullptr ? env->data() : nullptr, dir != nullptr ? dir->c_str() : nullptr, &si, &pi);
+    started =
+        CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, env != nullptr ? CREATE_UNICODE_ENVIRONMENT : 0,
+                       env != nullptr ? env->data() : nullptr, dir != nullptr ? dir->c_str() : nullptr, &si, &pi);
     if (!started) std::fprintf(stderr, "the child did not start (%s)\n", errortext(GetLastError()).c_str());
   }
   for (HANDLE h : {si.hStdOutput, si.hStdError, si.hStdInput})
