@@ -291,10 +291,11 @@ samplefile="$PWD/tests/data/sample.txt"
 window=$!
 timeout 60 xdotool search --sync --onlyvisible --name '^TRENDAL$' >/dev/null ||
   { kill "$xvfb"; fail "no window for Ctrl-C: $(cat "$win/ctrlc.err")"; }
-# A second after the window shows: a Ctrl-C in its very first moment left
-# the run hung under wine about once in forty tries (its lock file made,
-# the series not written), a second later never in seventy. Not yet
-# understood: the check waits, and is bounded, so that a hang fails it.
+# A second after the window shows: wine makes a SIGINT the Ctrl-C event by
+# starting a thread from inside its signal handler, which hangs the process
+# when the signal has interrupted a malloc of the C library (the window's
+# first moments make many, in OpenGL and X11): 3 or 4 in a hundred at once,
+# none a second later. A hang fails the check, bounded.
 sleep 1
 kill -INT "$window"
 endsin "$window" 30 || { kill "$xvfb"; fail "Ctrl-C in the window: the run did not end in 30 s: $(cat "$win/ctrlc.err")"; }
