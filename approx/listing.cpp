@@ -59,6 +59,19 @@ static std::string fixedtext(double v, int decimals, bool plus) {
   return std::string(start, end);
 }
 
+// units / 10^decimals in fixed form with that many decimals (units >= 0),
+// written to end at end; where it starts.
+static char* fixeddigits(char* end, int64_t units, int decimals) {
+  char* p = end;
+  for (int k = 0; k < decimals; k++, units /= 10) *--p = static_cast<char>('0' + units % 10);
+  *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + units % 10);
+    units /= 10;
+  } while (units > 0);
+  return p;
+}
+
 // "%+.4f" of a single below 10^6 in magnitude (the only ones whose fixed
 // form a term shows), written to end at end; where it starts. A single's
 // significand has 24 bits and 10000 < 2^14, so v * 10000 is exact in
@@ -66,14 +79,7 @@ static std::string fixedtext(double v, int decimals, bool plus) {
 // which printf follows), holds the very digits printf writes; made so, a
 // term costs a tenth of printf's time.
 static char* termdigits(char* end, double v) {
-  auto rest = static_cast<int64_t>(std::nearbyint(std::fabs(v) * 10000.0));
-  char* p = end;
-  for (int k = 0; k < 4; k++, rest /= 10) *--p = static_cast<char>('0' + rest % 10);
-  *--p = '.';
-  do {
-    *--p = static_cast<char>('0' + rest % 10);
-    rest /= 10;
-  } while (rest > 0);
+  char* p = fixeddigits(end, static_cast<int64_t>(std::nearbyint(std::fabs(v) * 10000.0)), 4);
   *--p = std::signbit(v) ? '-' : '+';
   return p;
 }
@@ -90,14 +96,7 @@ static char* quickq(char* end, double q) {
   const double fraction = scaled - static_cast<double>(units);
   if (std::fabs(fraction - 0.5) <= scaled * 0x1p-51) return nullptr;
   if (fraction > 0.5) units++;
-  char* p = end;
-  for (int k = 0; k < 6; k++, units /= 10) *--p = static_cast<char>('0' + units % 10);
-  *--p = '.';
-  do {
-    *--p = static_cast<char>('0' + units % 10);
-    units /= 10;
-  } while (units > 0);
-  return p;
+  return fixeddigits(end, units, 6);
 }
 
 // `text` cut to `width` characters while that drops only decimals (the text

@@ -1,8 +1,6 @@
 // --fit: every series of the files fitted in turn, the results gathered on
 // standard output in large writes, and written out whenever the input would
 // keep them waiting.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -47,17 +45,9 @@ struct batchoutput {
     wrote(at + text.size());
   }
 
+  // (writeall: host/system's, which host/files/files.hpp includes)
   void flush() {
-    for (size_t at = 0; at < used && error == 0;) {
-      const ssize_t n = write(1, buffer.data() + at, used - at);
-      if (n > 0) {
-        at += static_cast<size_t>(n);
-      } else if (n < 0 && errno != EINTR) {
-        error = errno;
-      } else if (n == 0) {
-        error = EIO;
-      }
-    }
+    if (used > 0 && error == 0 && !writeall(1, buffer.data(), used)) error = errno;
     used = 0;
   }
 
@@ -96,13 +86,19 @@ void beforewait(void* output) { static_cast<batchoutput*>(output)->flush(); }
 
 // One run of the batch: the files fitted in turn into one output.
 struct batchrun {
-  fitformat format;
   batchoutput output;
   bool refused = false;
   bool standardinput = false;  // standard input has been read (or holds the list)
 
+  // What is ready goes out before a read of in would wait.
+  void waitwith(textinput& in) {
+    in.beforewait = beforewait;
+    in.waiter = &output;
+  }
+
   // Every series of the file.
   void fit(const std::string& path) {
+    const fitformat format = output.format;
     const bool stream = path == "-";
     // The name a series goes by: its file, or standard input's series number.
     auto heading = [&](long k) { return stream ? "(standard input), series " + std::to_string(k) : escapedtext(path); };
@@ -117,8 +113,7 @@ struct batchrun {
     }
     standardinput = standardinput || stream;
     textinput in;
-    in.beforewait = beforewait;
-    in.waiter = &output;
+    waitwith(in);
     std::string why;
     if (!openinput(in, path, why)) {
       refuse(1, 0, why);
@@ -152,8 +147,7 @@ struct batchrun {
 
   // Every file the list names, as they come.
   void fitlist(textinput& in, const std::string& list, bool nul) {
-    in.beforewait = beforewait;
-    in.waiter = &output;
+    waitwith(in);
     std::string name, why;
     while (output.error == 0 && readname(in, nul, name, why)) fit(name);
     if (!why.empty()) {
@@ -179,7 +173,6 @@ int fitseriesfiles(const std::vector<std::string>& paths, fitformat format, cons
     return 2;
   }
   batchrun run;
-  run.format = format;
   run.output.format = format;
   run.standardinput = filesfrom == "-";
   if (format == fitformat::csv) run.output.put(csvheader());

@@ -4,8 +4,6 @@
 // what goes with what is for the run to say (run.cpp).
 #include <CLI/CLI.hpp>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -13,6 +11,7 @@
 #include <sstream>
 
 #include "host/cli/cli.hpp"
+#include "host/system/system.hpp"
 #include "pc/extended.hpp"
 
 #ifndef TRENDAL_VERSION
@@ -154,18 +153,10 @@ std::vector<std::string> fitwords(const CLI::App& app, int argc, char** argv, st
 // Writes what --help or --version prints; 0, or 1 (said) when standard
 // output fails, as a full disk makes it.
 int writeout(const std::string& text) {
-  for (size_t at = 0; at < text.size();) {
-    const ssize_t n = write(1, text.data() + at, text.size() - at);
-    if (n > 0) {
-      at += static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      std::cerr << "trendal: standard output: " << std::strerror(n < 0 ? errno : EIO) << "\n";
-      return 1;
-    }
-  }
-  return 0;
+  if (writeall(1, text)) return 0;
+  const int error = errno;
+  std::cerr << "trendal: standard output: " << std::strerror(error) << "\n";
+  return 1;
 }
 
 }  // namespace
